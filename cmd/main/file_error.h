@@ -1,0 +1,18 @@
+// The text of a failed operation on the input file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "svgfill/xmltree/error.h"
+
+namespace svgfill::cmd {
+
+// The system's description of an error number, from the command's own table ("errno N" for a
+// number the table lacks), so that messages read the same on every platform.
+[[nodiscard]] std::string ErrorDescription(int errorNumber);
+
+// "open PATH: description" or "read PATH: description".
+[[nodiscard]] Error FileError(std::string_view operation, std::string_view path, int errorNumber);
+
+}  // namespace svgfill::cmd

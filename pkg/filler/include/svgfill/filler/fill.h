@@ -1,0 +1,39 @@
+// Filling an SVG template: every element whose inkscape:label equals a key of the fill table
+// is renamed to that key's value, and the whole document is written back out.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/xmltree/error.h"
+#include "svgfill/xmltree/node.h"
+
+namespace svgfill::filler {
+
+// Label to value; each label once. Entries are applied in no promised order.
+using FillTable = std::map<std::string, std::string, std::less<>>;
+
+struct FillResult {
+  std::string filledSvg;  // the whole document as written; empty when it could not be read
+  Error err;              // empty on success
+};
+
+// Reads `svg` (to its end, without closing it), fills it with `data` and writes it back.
+// Errors: the reader's, unchanged, with empty text; or, before anything is read, an
+// InvalidArgument error for a value that is not an XML name (it could not stand as a tag name).
+[[nodiscard]] FillResult Fill(ByteSource& svg, const FillTable& data);
+
+struct SelectResult {
+  std::vector<xmltree::XmlNode*> nodes;  // each selected element once, in document order
+  Error err;                             // always empty for a tree the reader built
+};
+
+// Every element below `doc` carrying an attribute with recorded prefix "inkscape", local name
+// "label" and a value equal to `key`, byte for byte. The key is compared, never interpreted.
+[[nodiscard]] SelectResult SelectByLabel(xmltree::XmlNode& doc, std::string_view key);
+
+}  // namespace svgfill::filler

@@ -1,0 +1,41 @@
+#include "svgfill/filler/fill.h"
+
+#include "svgfill/xmltree/document.h"
+#include "svgfill/xmltree/names.h"
+
+namespace svgfill::filler {
+
+namespace {
+
+// A value becomes an element's tag name as it stands, so one that is no XML name would make
+// the written document malformed.
+Error CheckValues(const FillTable& data) {
+  for (const auto& [key, value] : data) {
+    if (!xmltree::IsValidXmlName(value)) {
+      return Error(ErrorKind::InvalidArgument,
+                   "filler: the value for label \"" + key + "\" is not a valid XML name: \"" +
+                       value + "\"");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+FillResult Fill(ByteSource& svg, const FillTable& data) {
+  if (Error err = CheckValues(data)) return {{}, std::move(err)};
+
+  xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
+  if (parsed.error) return {{}, std::move(parsed.error)};
+  xmltree::Document& doc = *parsed.document;
+
+  for (const auto& [key, value] : data) {
+    SelectResult selected = SelectByLabel(*doc.root(), key);
+    if (selected.err) return {xmltree::OutputDocument(*doc.root()), std::move(selected.err)};
+    std::string_view name = doc.keep(value);
+    for (xmltree::XmlNode* node : selected.nodes) node->data = name;
+  }
+  return {xmltree::OutputDocument(*doc.root()), {}};
+}
+
+}  // namespace svgfill::filler

@@ -1,0 +1,52 @@
+// Reading a document into a tree, and writing a tree back out as text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/xmltree/error.h"
+#include "svgfill/xmltree/node.h"
+
+namespace svgfill::xmltree {
+
+class Arena;
+
+// Owns one tree: its document node, every node below and beside it, and all of their strings.
+// Destroying it releases the whole tree at once, however deep or wide.
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // The node of kind Document at the root of the tree.
+  [[nodiscard]] XmlNode* root() noexcept { return &root_; }
+  [[nodiscard]] const XmlNode* root() const noexcept { return &root_; }
+
+  // Copies `text` into the tree's own storage, so that it can be stored in a node field.
+  [[nodiscard]] std::string_view keep(std::string_view text);
+
+  // The storage of nodes and strings; for the reader.
+  [[nodiscard]] Arena& arena() noexcept { return *arena_; }
+
+ private:
+  std::unique_ptr<Arena> arena_;
+  XmlNode root_;
+};
+
+// The outcome of ParseDocument: a document and no error, or no document and the error.
+struct ParseResult {
+  std::unique_ptr<Document> document;
+  Error error;
+};
+
+// Reads `stream` to its end, or to its first error, into a tree. The stream is not closed.
+[[nodiscard]] ParseResult ParseDocument(ByteSource& stream);
+
+// Writes `node` and its subtree as text; for the document node, each of its children in order.
+[[nodiscard]] std::string OutputDocument(const XmlNode& node);
+
+}  // namespace svgfill::xmltree

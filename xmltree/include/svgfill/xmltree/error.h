@@ -1,0 +1,40 @@
+// Errors are values: every operation that can fail returns one of these next to its result.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace svgfill {
+
+// What kind of failure an Error reports; the text is always in message().
+enum class ErrorKind : unsigned char {
+  None,             // no error
+  Read,             // the byte stream failed; the text is the stream's own
+  Syntax,           // "XML syntax error on line N: ..."; line() gives N
+  Version,          // an XML declaration with a version other than 1.0
+  Charset,          // an encoding label that names no encoding
+  InvalidDocument,  // a document without an element, or an element in an undeclared namespace
+  InvalidArgument,  // a caller's argument that the operation refuses
+};
+
+// An error: empty (no failure) or a kind with a message text. Cheap to move.
+class Error {
+ public:
+  Error() = default;
+  Error(ErrorKind kind, std::string message, long long line = 0)
+      : kind_(kind), line_(line), message_(std::move(message)) {}
+
+  [[nodiscard]] bool failed() const noexcept { return kind_ != ErrorKind::None; }
+  explicit operator bool() const noexcept { return failed(); }
+  [[nodiscard]] ErrorKind kind() const noexcept { return kind_; }
+  // The line of a syntax error, 0 for other kinds.
+  [[nodiscard]] long long line() const noexcept { return line_; }
+  [[nodiscard]] const std::string& message() const noexcept { return message_; }
+
+ private:
+  ErrorKind kind_ = ErrorKind::None;
+  long long line_ = 0;
+  std::string message_;
+};
+
+}  // namespace svgfill

@@ -1,0 +1,93 @@
+// Character sets: the encoding labels documents may declare, the decoders that turn each
+// encoding into UTF-8, and the decoding reader that streams a byte source through a decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/xmltree/error.h"
+
+namespace svgfill::xmltree::charset {
+
+enum class DecoderKind : std::uint8_t {
+  Utf8,
+  SingleByte,
+  XUserDefined,
+  Gbk,
+  Gb18030,
+  Big5,
+  EucJp,
+  Iso2022Jp,
+  ShiftJis,
+  EucKr,
+  Replacement,
+  Utf16Be,
+  Utf16Le,
+};
+
+// One of the 40 encodings. `singleByte` points at the 128 code points of bytes 0x80..0xFF for
+// single-byte encodings (0xFFFD where a byte decodes to the replacement character), else null.
+struct Encoding {
+  std::string_view name;  // canonical name, lower case, e.g. "windows-1252"
+  DecoderKind kind;
+  const char16_t* singleByte;
+};
+
+// The encoding a label names, or null. The label is stripped of Unicode White_Space at both
+// ends and lower-cased by the Unicode simple lower-case mapping before the lookup.
+[[nodiscard]] const Encoding* LookupEncoding(std::string_view label);
+
+enum class DecodeStatus : std::uint8_t {
+  Done,        // all input consumed (and, with `last`, everything flushed)
+  NeedInput,   // the input ends inside a sequence; the unconsumed bytes must be offered again
+  NeedOutput,  // the output space is too small for the next character
+};
+
+struct DecodeResult {
+  std::size_t read = 0;     // input bytes consumed
+  std::size_t written = 0;  // UTF-8 bytes written to the output
+  DecodeStatus status = DecodeStatus::Done;
+};
+
+// A streaming decoder from one encoding to UTF-8. Malformed or unmapped input becomes U+FFFD;
+// a decoder never fails. Its state carries from one call to the next.
+class Decoder {
+ public:
+  virtual ~Decoder() = default;
+  // Decodes as much of `input` into `output` as fits. `last` says no input follows `input`.
+  // The output needs room for at least 4 bytes for progress to be made.
+  [[nodiscard]] virtual DecodeResult decode(std::span<const unsigned char> input,
+                                            std::span<unsigned char> output, bool last) = 0;
+};
+
+// A fresh decoder for `encoding`.
+[[nodiscard]] std::unique_ptr<Decoder> MakeDecoder(const Encoding& encoding);
+
+// Streams the bytes of `source` through a decoder: its read() hands out UTF-8 text, then the
+// source's end or error. Undecoded and decoded bytes wait in two fixed 4096-byte buffers.
+class DecodingReader final : public ByteSource {
+ public:
+  DecodingReader(ByteSource& source, std::unique_ptr<Decoder> decoder);
+  ~DecodingReader() override;
+  [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+struct OpenResult {
+  std::unique_ptr<DecodingReader> reader;
+  Error error;
+};
+
+// A decoding reader over `source` for the encoding `label` names; it reads nothing yet. When
+// the label names no encoding: no reader and the error `unsupported charset: "label"` (the
+// label quoted as written, with escapes).
+[[nodiscard]] OpenResult OpenDecodingReader(std::string_view label, ByteSource& source);
+
+}  // namespace svgfill::xmltree::charset

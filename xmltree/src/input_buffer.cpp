@@ -1,0 +1,55 @@
+#include "input_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace svgfill::xmltree {
+
+namespace {
+// A stream that keeps returning nothing is treated as broken rather than read forever.
+constexpr int kMaxEmptyReads = 100;
+}  // namespace
+
+bool InputBuffer::refill() {
+  pos_ = end_ = 0;
+  if (ended_ || failed_) return false;
+  for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
+    ReadResult r = source_.read(std::span<unsigned char>(bytes_, kSize));
+    end_ = std::min(r.count, kSize);
+    if (r.error) {
+      failed_ = true;
+      error_ = std::move(r.error);
+    } else if (r.end) {
+      ended_ = true;
+    }
+    if (end_ > 0 || ended_ || failed_) return end_ > 0;
+  }
+  failed_ = true;
+  error_ = Error(ErrorKind::Read, "xmltree: the byte stream returned no data 100 times in a row");
+  return false;
+}
+
+int InputBuffer::fill() {
+  if (refill()) return bytes_[pos_++];
+  return failed_ ? kFailed : kEnd;
+}
+
+ReadResult InputBuffer::read(std::span<unsigned char> buffer) {
+  ReadResult result;
+  if (buffer.empty()) return result;
+  if (pos_ == end_ && !refill()) {
+    if (failed_) {
+      result.error = error_;
+    } else {
+      result.end = true;
+    }
+    return result;
+  }
+  std::size_t n = std::min(buffer.size(), end_ - pos_);
+  std::memcpy(buffer.data(), bytes_ + pos_, n);
+  pos_ += n;
+  result.count = n;
+  return result;
+}
+
+}  // namespace svgfill::xmltree

@@ -1,0 +1,45 @@
+// The reader the tokenizer takes its bytes from: it passes every byte through from the current
+// input and, while recording, keeps the first 4096 bytes handed out for the current token.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "input_buffer.h"
+
+namespace svgfill::xmltree {
+
+class RawByteRecorder {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+
+  explicit RawByteRecorder(InputBuffer& input) : input_(&input) {}
+
+  void startRecording() noexcept {
+    size_ = 0;
+    recording_ = true;
+  }
+  void stopRecording() noexcept { recording_ = false; }
+  [[nodiscard]] std::span<const unsigned char> recordedBytes() const noexcept {
+    return {record_, size_};
+  }
+
+  // One byte, or InputBuffer::kEnd / kFailed; a byte is recorded only when one is handed out.
+  [[nodiscard]] int readByte() {
+    int c = input_->get();
+    if (c >= 0 && recording_ && size_ < kCapacity) record_[size_++] = static_cast<unsigned char>(c);
+    return c;
+  }
+
+  // The input being read from; changed when the document switches to another character set.
+  [[nodiscard]] InputBuffer& input() noexcept { return *input_; }
+  void setInput(InputBuffer& input) noexcept { input_ = &input; }
+
+ private:
+  InputBuffer* input_;
+  std::size_t size_ = 0;
+  bool recording_ = false;
+  unsigned char record_[kCapacity];
+};
+
+}  // namespace svgfill::xmltree

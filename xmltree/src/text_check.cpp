@@ -1,0 +1,91 @@
+#include "text_check.h"
+
+#include <cstring>
+
+#include "unicode_tables.h"
+#include "utf8.h"
+
+namespace svgfill::xmltree {
+
+namespace {
+
+bool IsAllowed(char32_t c) {
+  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Printable ASCII, tab, line feed and carriage return need no decoding.
+bool IsPlainAscii(unsigned char b) { return (b >= 0x20 && b < 0x80) || b == '\t' || b == '\n' || b == '\r'; }
+
+}  // namespace
+
+TextCheck CheckText(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    // Eight bytes at a time while they are all printable ASCII.
+    while (end - p >= 8) {
+      unsigned long long word;
+      std::memcpy(&word, p, 8);
+      constexpr unsigned long long kHigh = 0x8080808080808080ULL;
+      constexpr unsigned long long kOnes = 0x0101010101010101ULL;
+      // A byte below 0x20 or at 0x80 and above stops the fast path.
+      if (((word | (word - kOnes * 0x20)) & kHigh) != 0) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    if (IsPlainAscii(*p)) {
+      ++p;
+      continue;
+    }
+    char32_t c = 0;
+    std::size_t n = DecodeUtf8(p, end, c);
+    if (n == 0) return {TextProblem::InvalidUtf8, 0};
+    if (!IsAllowed(c)) return {TextProblem::IllegalCharacter, c};
+    p += n;
+  }
+  return {};
+}
+
+bool IsXmlName(std::string_view name) {
+  if (name.empty()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const unsigned char* end = p + name.size();
+  bool first = true;
+  while (p < end) {
+    char32_t c = 0;
+    std::size_t n = DecodeUtf8(p, end, c);
+    if (n == 0) return false;
+    if (first ? !IsXmlNameStartChar(c) : !IsXmlNameChar(c)) return false;
+    first = false;
+    p += n;
+  }
+  return true;
+}
+
+std::string_view TrimWhiteSpace(std::string_view text) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = begin + text.size();
+  while (begin < end) {
+    char32_t c = 0;
+    std::size_t n = DecodeUtf8(begin, end, c);
+    if (n == 0 || !IsWhiteSpace(c)) break;
+    begin += n;
+  }
+  while (begin < end) {
+    // Step back to the start of the last character (at most three continuation bytes).
+    const unsigned char* last = end - 1;
+    while (last > begin && (*last & 0xC0) == 0x80 && end - last < 4) --last;
+    char32_t c = 0;
+    std::size_t n = DecodeUtf8(last, end, c);
+    if (n == 0 || last + n != end || !IsWhiteSpace(c)) break;
+    end = last;
+  }
+  return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+}
+
+}  // namespace svgfill::xmltree
+
+#include "svgfill/xmltree/names.h"
+
+bool svgfill::xmltree::IsValidXmlName(std::string_view name) { return IsXmlName(name); }

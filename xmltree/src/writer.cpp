@@ -1,0 +1,165 @@
+// Writing a tree back out as text.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "output_buffer.h"
+#include "svgfill/xmltree/document.h"
+#include "text_check.h"
+
+namespace svgfill::xmltree {
+
+namespace {
+
+constexpr std::array<bool, 256> MakeEscapeTable() {
+  std::array<bool, 256> table{};
+  for (char c : {'&', '\'', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kNeedsEscape = MakeEscapeTable();
+
+void WriteEscaped(OutputBuffer& out, std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!kNeedsEscape[c]) continue;
+    out.write(text.substr(run, i - run));
+    switch (c) {
+      case '&': out.write("&amp;"); break;
+      case '\'': out.write("&#39;"); break;
+      case '<': out.write("&lt;"); break;
+      case '>': out.write("&gt;"); break;
+      default: out.write("&#34;"); break;
+    }
+    run = i + 1;
+  }
+  out.write(text.substr(run));
+}
+
+
+// The trimming that holds inside `node`: its first xml:space attribute may change it.
+bool OwnTrimming(const XmlNode& node, bool inherited) {
+  for (const XmlAttr& a : node.attrs) {
+    if (a.space == "xml" && a.local == "space") {
+      if (a.value == "preserve") return false;
+      if (a.value == "default") return true;
+      return inherited;
+    }
+  }
+  return inherited;
+}
+
+void WriteAttributes(OutputBuffer& out, const XmlNode& node) {
+  for (const XmlAttr& a : node.attrs) {
+    out.write(' ');
+    if (!a.space.empty()) {
+      out.write(a.space);
+      out.write(':');
+    }
+    out.write(a.local);
+    out.write("=\"");
+    WriteEscaped(out, a.value);
+    out.write('"');
+  }
+}
+
+void WriteName(OutputBuffer& out, const XmlNode& element) {
+  if (!element.prefix.empty()) {
+    out.write(element.prefix);
+    out.write(':');
+  }
+  out.write(element.data);
+}
+
+void WriteEndTag(OutputBuffer& out, const XmlNode& element) {
+  out.write("</");
+  WriteName(out, element);
+  out.write('>');
+}
+
+// Writes one node that is not an element, or an element's start tag.
+void WriteOpening(OutputBuffer& out, const XmlNode& node, bool trimming) {
+  switch (node.kind) {
+    case NodeKind::Element:
+      out.write('<');
+      WriteName(out, node);
+      WriteAttributes(out, node);
+      out.write('>');
+      break;
+    case NodeKind::Text:
+      WriteEscaped(out, trimming ? TrimWhiteSpace(node.data) : node.data);
+      break;
+    case NodeKind::Declaration:
+      out.write("<?");
+      out.write(node.data);
+      WriteAttributes(out, node);
+      out.write("?>");
+      break;
+    case NodeKind::CData:
+      out.write("<![CDATA[");
+      out.write(node.data);
+      out.write("]]>");
+      break;
+    case NodeKind::Comment:
+      out.write("<!--");
+      out.write(node.data);
+      out.write("-->");
+      break;
+    case NodeKind::Directive:
+      out.write("<!");
+      out.write(node.data);
+      out.write('>');
+      break;
+    case NodeKind::Document:
+      break;
+  }
+}
+
+// Writes `top` and its subtree in document order, without recursion: the trimming that each
+// open element's siblings inherit waits on a stack.
+void WriteSubtree(OutputBuffer& out, const XmlNode& top, bool inherited) {
+  std::vector<bool> siblingsTrimming;
+  const XmlNode* node = &top;
+  bool trimming = inherited;  // the setting that `node` inherits
+  for (;;) {
+    bool own = OwnTrimming(*node, trimming);
+    WriteOpening(out, *node, own);
+    if (node->kind == NodeKind::Element) {
+      if (node->firstChild != nullptr) {
+        siblingsTrimming.push_back(trimming);
+        trimming = own;
+        node = node->firstChild;
+        continue;
+      }
+      WriteEndTag(out, *node);
+    }
+    while (node != &top && node->nextSibling == nullptr) {
+      node = node->parent;
+      trimming = siblingsTrimming.back();
+      siblingsTrimming.pop_back();
+      WriteEndTag(out, *node);
+    }
+    if (node == &top) return;
+    node = node->nextSibling;
+  }
+}
+
+}  // namespace
+
+std::string OutputDocument(const XmlNode& node) {
+  std::string text;
+  {
+    OutputBuffer out(text);
+    bool trimming = OwnTrimming(node, false);
+    if (node.kind == NodeKind::Document) {
+      for (const XmlNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+        WriteSubtree(out, *child, trimming);
+      }
+    } else {
+      WriteSubtree(out, node, trimming);
+    }
+  }
+  return text;
+}
+
+}  // namespace svgfill::xmltree
