@@ -1,0 +1,56 @@
+// Reads a document and writes it back, through every feeding; the results must agree.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "sources.h"
+#include "svgfill/xmltree/document.h"
+
+namespace svgfill::testing {
+
+struct RoundTrip {
+  std::string output;  // the written document, when it was read
+  std::string error;   // the error text, when it was refused
+};
+
+inline RoundTrip ReadAndWriteOnce(std::string_view input, std::vector<std::size_t> cuts) {
+  SplitSource source(input, std::move(cuts));
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  if (parsed.error) return {"", parsed.error.message()};
+  EXPECT_NE(parsed.document, nullptr);
+  return {xmltree::OutputDocument(*parsed.document->root()), ""};
+}
+
+// The outcome of reading `input` whole; every other feeding must give the same.
+inline RoundTrip ReadAndWrite(std::string_view input) {
+  RoundTrip whole = ReadAndWriteOnce(input, {});
+  for (const Feeding& feeding : AllFeedings()) {
+    RoundTrip other = ReadAndWriteOnce(input, feeding.cuts(input.size()));
+    EXPECT_EQ(other.output, whole.output) << "fed " << feeding.name;
+    EXPECT_EQ(other.error, whole.error) << "fed " << feeding.name;
+  }
+  return whole;
+}
+
+// A readable name for a parameterised case: letters and digits kept, the rest "_".
+inline std::string CaseName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+// Names each case of a parameterised suite after its `name` field.
+struct CaseNamer {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& param) const {
+    return CaseName(param.param.name);
+  }
+};
+
+}  // namespace svgfill::testing

@@ -1,0 +1,143 @@
+// Every refusal of the tokenizer, with its exact text and line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "read_write.h"
+
+namespace svgfill::testing {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string error;  // the whole error text
+};
+
+class ErrorTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ErrorTest, RefusesWithExactMessage) {
+  const Case& c = GetParam();
+  RoundTrip result = ReadAndWrite(c.input);
+  EXPECT_EQ(result.error, c.error);
+  EXPECT_EQ(result.output, "");
+}
+
+std::string Line(int line, const std::string& description) {
+  return "XML syntax error on line " + std::to_string(line) + ": " + description;
+}
+
+const Case kTagCases[] = {
+    {"root never closed", "<a>\n<b></b>\n", Line(3, "unexpected EOF")},
+    {"end tag names another element", "<a>\n</b\n>", Line(3, "element <a> closed by </b>")},
+    {"end tag with another prefix", "<p:a xmlns:p=\"u\"></q:a>",
+     Line(1, "element <a> in space p closed by </a> in space q")},
+    {"end tag without the prefix", "<p:a xmlns:p=\"u\"></a>",
+     Line(1, "element <a> in space p closed by </a> in space \"\"")},
+    {"end tag with a prefix the start lacked", "<a></p:a>",
+     Line(1, "element <a> in space  closed by </a> in space p")},
+    {"end tag with nothing open", "<a></a></a>", Line(1, "unexpected end element </a>")},
+    {"prefixed end tag with nothing open", "</p:a>", Line(1, "unexpected end element </a>")},
+    {"bytes after end tag name", "<a></a x>", Line(1, "invalid characters between </a and >")},
+    {"no name after </", "<a></ a>", Line(1, "expected element name after </")},
+    {"two colons after </", "<a></a:b:c>", Line(1, "expected element name after </")},
+    {"bad end tag name", "<a></1a>", Line(1, "invalid XML name: 1a")},
+    {"attribute without value", "<a b>", Line(1, "attribute name without = in element")},
+    {"unquoted value", "<a b=c>", Line(1, "unquoted or missing attribute value in element")},
+    {"less-than inside value", "<a b=\"x<y\">", Line(1, "unescaped < inside quoted string")},
+    {"name starting with a digit", "<1a/>", Line(1, "invalid XML name: 1a")},
+    {"space after <", "< a/>", Line(1, "expected element name after <")},
+    {"line feed after < counts back", "<\na/>", Line(1, "expected element name after <")},
+    {"two colons in element name", "<a:b:c/>", Line(1, "expected element name after <")},
+    {"slash not before >", "<a/ >", Line(1, "expected /> in element")},
+    {"attribute name missing", "<a =\"1\">", Line(1, "expected attribute name in element")},
+    {"two colons in attribute name", "<a b:c:d=\"1\">",
+     Line(1, "expected attribute name in element")},
+    {"bad attribute name", "<a 1b=\"x\"/>", Line(1, "invalid XML name: 1b")},
+    {"no target after <?", "<? x?>", Line(1, "expected target name after <?")},
+    {"bad target", "<?1x?>", Line(1, "invalid XML name: 1x")},
+    {"Latin-1 byte in element name", "<\xE9/>", Line(1, "invalid XML name: \xE9")},
+    {"Extender cannot begin a name", "<\xC2\xB7" "a/>", Line(1, "invalid XML name: \xC2\xB7" "a")},
+    {"no name character above U+FFFF", "<a\xF0\x90\x80\x80/>",
+     Line(1, "invalid XML name: a\xF0\x90\x80\x80")},
+    {"UTF-16 little-endian without byte-order mark", std::string("<\0r\0/\0>\0", 8),
+     Line(1, "expected element name after <")},
+};
+INSTANTIATE_TEST_SUITE_P(Tags, ErrorTest, ::testing::ValuesIn(kTagCases),
+                         CaseNamer{});
+
+const Case kMarkupCases[] = {
+    {"two hyphens inside comment", "<!-- a -- b -->",
+     Line(1, "invalid sequence \"--\" not allowed in comments")},
+    {"hyphen before comment end", "<!-- a --->",
+     Line(1, "invalid sequence \"--\" not allowed in comments")},
+    {"<!- without second hyphen", "<!-x>", Line(1, "invalid sequence <!- not part of <!--")},
+    {"<![ without CDATA[", "<![INCLUDE[", Line(1, "invalid <![ sequence")},
+    {"<![ in lower case", "<r><![cdata[x]]></r>", Line(1, "invalid <![ sequence")},
+    {"EOF in CDATA", "<a><![CDATA[x\n", Line(2, "unexpected EOF in CDATA section")},
+    {"unsupported version", "<?xml version=\"1.1\"?><r/>",
+     "xml: unsupported version \"1.1\"; only version 1.0 is supported"},
+    {"version quoted with escapes", "<?xml version='a\"b\\c\x01'?><r/>",
+     "xml: unsupported version \"a\\\"b\\\\c\\x01\"; only version 1.0 is supported"},
+    {"second declaration after root", "<r/><?xml version=\"2.0\"?>",
+     "xml: unsupported version \"2.0\"; only version 1.0 is supported"},
+};
+INSTANTIATE_TEST_SUITE_P(Markup, ErrorTest, ::testing::ValuesIn(kMarkupCases),
+                         CaseNamer{});
+
+const Case kTextCases[] = {
+    {"]]> in character data", "<a>x]]></a>", Line(1, "unescaped ]]> not in CDATA section")},
+    {"upper-case X in hexadecimal reference", "<a>&#X41;</a>",
+     Line(1, "invalid character entity &# (no semicolon)")},
+    {"empty decimal reference", "<a>&#;</a>", Line(1, "invalid character entity &#;")},
+    {"empty hexadecimal reference", "<a>&#x;</a>", Line(1, "invalid character entity &#x;")},
+    {"unknown entity", "<a>&nbsp;</a>", Line(1, "invalid character entity &nbsp;")},
+    {"entity without semicolon", "<a>&amp</a>", Line(1, "invalid character entity &amp (no semicolon)")},
+    {"ampersand and space", "<a>& </a>", Line(1, "invalid character entity & (no semicolon)")},
+    {"ampersand and semicolon", "<a>&;</a>", Line(1, "invalid character entity &;")},
+    {"reference above U+10FFFF", "<a>&#x110000;</a>", Line(1, "invalid character entity &#x110000;")},
+    {"reference too large for 64 bits", "<a>&#99999999999999999999999;</a>",
+     Line(1, "invalid character entity &#99999999999999999999999;")},
+    {"reference to U+0000", "<a>&#0;</a>", Line(1, "illegal character code U+0000")},
+    {"entity of the document type", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+     Line(1, "invalid character entity &e;")},
+    {"reference in value", "<a b=\"&x;\"/>", Line(1, "invalid character entity &x;")},
+    {"reference line is its last byte", "<a>&amp\n</a>",
+     Line(1, "invalid character entity &amp (no semicolon)")},
+    {"NUL in character data", std::string("<a>\0</a>", 8), Line(1, "illegal character code U+0000")},
+    {"Latin-1 byte in character data", "<a>caf\xE9\n\n</a>", Line(3, "invalid UTF-8")},
+    {"Latin-1 byte in value", "<a b=\"\xE9\"/>", Line(1, "invalid UTF-8")},
+    {"truncated sequence in CDATA", "<a><![CDATA[\xE2\x82]]></a>", Line(1, "invalid UTF-8")},
+    {"encoded surrogate", "<a>\xED\xA0\x80</a>", Line(1, "invalid UTF-8")},
+    {"overlong form", "<a>\xC0\xAF</a>", Line(1, "invalid UTF-8")},
+    {"byte F5", "<a>\xF5\x80\x80\x80</a>", Line(1, "invalid UTF-8")},
+    {"U+FFFE", "<a>\xEF\xBF\xBE</a>", Line(1, "illegal character code U+FFFE")},
+    {"control character in value", "<a b=\"\x01\"/>", Line(1, "illegal character code U+0001")},
+    {"first offending character decides", "<a>\x01\xE9</a>", Line(1, "illegal character code U+0001")},
+    {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), Line(1, "invalid UTF-8")},
+    {"carriage returns do not count", "<a>\r\r<b>&x;</b></a>", Line(1, "invalid character entity &x;")},
+    {"CR LF counts once", "<a>\r\n\r\n&x;</a>", Line(3, "invalid character entity &x;")},
+};
+INSTANTIATE_TEST_SUITE_P(Text, ErrorTest, ::testing::ValuesIn(kTextCases),
+                         CaseNamer{});
+
+const Case kEndOfInputCases[] = {
+    {"in start tag", "<a", Line(1, "unexpected EOF")},
+    {"after <", "<", Line(1, "unexpected EOF")},
+    {"in attribute value", "<a b=\"1\n", Line(2, "unexpected EOF")},
+    {"after attribute name", "<a b", Line(1, "unexpected EOF")},
+    {"in end tag", "<a></a", Line(1, "unexpected EOF")},
+    {"in comment", "<!-- x\n", Line(2, "unexpected EOF")},
+    {"in processing instruction", "<?p x", Line(1, "unexpected EOF")},
+    {"in directive", "<!DOCTYPE x", Line(1, "unexpected EOF")},
+    {"in reference", "<a>&am", Line(1, "unexpected EOF")},
+    {"in numeric reference", "<a>&#12", Line(1, "unexpected EOF")},
+    {"after <!", "<!", Line(1, "unexpected EOF")},
+    {"in <![", "<![CDA", Line(1, "unexpected EOF")},
+    {"between tokens with element open", "<a><b/>text", Line(1, "unexpected EOF")},
+};
+INSTANTIATE_TEST_SUITE_P(EndOfInput, ErrorTest, ::testing::ValuesIn(kEndOfInputCases),
+                         CaseNamer{});
+
+}  // namespace
+}  // namespace svgfill::testing

@@ -1,0 +1,130 @@
+// How prefixes are resolved, recorded and written back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "read_write.h"
+#include "svgfill/xmltree/document.h"
+
+namespace svgfill::testing {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string output;
+  std::string error = {};
+};
+
+class NamespaceTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NamespaceTest, WritesExpectedText) {
+  const Case& c = GetParam();
+  RoundTrip result = ReadAndWrite(c.input);
+  EXPECT_EQ(result.error, c.error);
+  EXPECT_EQ(result.output, c.output);
+}
+
+const std::string kDecl = "<?xml version=\"1.0\"?>";
+
+const Case kCases[] = {
+    {"drawing root keeps every prefix",
+     "<svg a=\"1\" inkscape:version=\"1.2\" d:docname=\"x.svg\" xmlns:inkscape=\"I\" "
+     "xmlns:d=\"D\" xmlns=\"S\" xmlns:svg=\"S\"><d:view/><g inkscape:label=\"foo\" "
+     "id=\"k\"/><svg:rect/><rect/></svg>",
+     kDecl +
+         "<svg a=\"1\" inkscape:version=\"1.2\" d:docname=\"x.svg\" xmlns:inkscape=\"I\" "
+         "xmlns:d=\"D\" xmlns=\"S\" xmlns:svg=\"S\"><d:view></d:view><g inkscape:label=\"foo\" "
+         "id=\"k\"></g><svg:rect></svg:rect><rect></rect></svg>"},
+    {"default declaration after prefix one takes the namespace",
+     "<svg xmlns:svg=\"S\" xmlns=\"S\"><svg:rect/><rect/></svg>",
+     kDecl + "<svg xmlns:svg=\"S\" xmlns=\"S\"><rect></rect><rect></rect></svg>"},
+    {"two prefixes for one namespace: the later is recorded",
+     "<r xmlns:a=\"U\" xmlns:b=\"U\"><a:x a:k=\"1\"/><b:y/></r>",
+     kDecl + "<r xmlns:a=\"U\" xmlns:b=\"U\"><x b:k=\"1\"></x><b:y></b:y></r>"},
+    {"prefix rebound in a child and restored after it",
+     "<r xmlns:a=\"U1\"><c xmlns:a=\"U2\"><a:x/></c><a:y/></r>",
+     kDecl + "<r xmlns:a=\"U1\"><c xmlns:a=\"U2\"><a:x></a:x></c><a:y></a:y></r>"},
+    {"deeper default declaration does not take a prefixed namespace",
+     "<r xmlns:p=\"U\"><c xmlns=\"U\"><e/></c><p:e/></r>",
+     kDecl + "<r xmlns:p=\"U\"><c xmlns=\"U\"><e></e></c><p:e></p:e></r>"},
+    {"default declarations on siblings", "<r><a xmlns=\"U\"><x/></a><b xmlns=\"U\"><y/></b></r>",
+     kDecl + "<r><a xmlns=\"U\"><x></x></a><b xmlns=\"U\"><y></y></b></r>"},
+    {"element in undeclared namespace", "<r><foo:bar/></r>", "",
+     "xmltree: invalid XML document, namespace foo is missing"},
+    {"prefix declared on an element that has ended",
+     "<r><a xmlns:p=\"U\"/><p:b/></r>", "",
+     "xmltree: invalid XML document, namespace p is missing"},
+    {"element with the prefix xmlns", "<xmlns:foo/>", "",
+     "xmltree: invalid XML document, namespace xmlns is missing"},
+    {"undeclared attribute prefix kept", "<r foo:k=\"1\"/>", kDecl + "<r foo:k=\"1\"></r>"},
+    {"xml prefix on attributes and elements", "<r xml:lang=\"en\"><xml:foo/></r>",
+     kDecl + "<r xml:lang=\"en\"><xml:foo></xml:foo></r>"},
+    {"another prefix for the XML namespace hides xml:space",
+     "<r xmlns:x=\"http://www.w3.org/XML/1998/namespace\" xml:space=\"default\"> a </r>",
+     kDecl + "<r xmlns:x=\"http://www.w3.org/XML/1998/namespace\" x:space=\"default\"> a </r>"},
+    {"second prefix for the Inkscape namespace",
+     "<svg xmlns:inkscape=\"I\" xmlns:ink=\"I\"><g inkscape:label=\"foo\"/></svg>",
+     kDecl + "<svg xmlns:inkscape=\"I\" xmlns:ink=\"I\"><g ink:label=\"foo\"></g></svg>"},
+    {"prefix bound to the empty namespace name",
+     "<r xmlns:p=\"\"><e a=\"1\" xmlns=\"u\"/></r>",
+     kDecl + "<r xmlns:p=\"\"><e p:a=\"1\" p:xmlns=\"u\"></e></r>"},
+    {"xmlns under another prefix records a default declaration",
+     "<r q:xmlns=\"U\" xmlns:q=\"Q\"><U:e/></r>",
+     kDecl + "<r q:xmlns=\"U\" xmlns:q=\"Q\"><e></e></r>"},
+    {"no declarations at all", "<r a=\"1\" x:b=\"2\" xml:c=\"3\"/>",
+     kDecl + "<r a=\"1\" x:b=\"2\" xml:c=\"3\"></r>"},
+    {"prefixed element after text keeps its prefix",
+     "<svg xmlns:svg=\"S\">t<svg:g/>t<svg:g></svg:g></svg>",
+     kDecl + "<svg xmlns:svg=\"S\">t<svg:g></svg:g>t<svg:g></svg:g></svg>"},
+    {"leading and trailing colons are part of the local name", "<r :a=\"1\" b:=\"2\"><:x/></r>",
+     kDecl + "<r :a=\"1\" b:=\"2\"><:x></:x></r>"},
+    {"declaration applies to attributes before it", "<r p:a=\"1\" xmlns:p=\"P\"/>",
+     kDecl + "<r p:a=\"1\" xmlns:p=\"P\"></r>"},
+};
+INSTANTIATE_TEST_SUITE_P(Prefixes, NamespaceTest, ::testing::ValuesIn(kCases),
+                         CaseNamer{});
+
+// The fields behind the written prefixes.
+TEST(NamespaceFields, ElementsAndAttributesCarryResolvedNamespaces) {
+  std::string input =
+      "<r xmlns:a=\"U1\" xmlns=\"S\" id=\"1\" a:k=\"2\" q:z=\"3\" xml:space=\"preserve\">"
+      "<c xmlns:a=\"U2\"><a:x/></c><a:y/></r>";
+  SplitSource source(input);
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  ASSERT_FALSE(parsed.error) << parsed.error.message();
+  const xmltree::XmlNode* r = parsed.document->root()->firstChild->nextSibling;
+  ASSERT_EQ(r->data, "r");
+  EXPECT_EQ(r->namespaceUri, "S");
+  EXPECT_EQ(r->prefix, "");
+  ASSERT_EQ(r->attrs.size(), 6u);
+  EXPECT_EQ(r->attrs[0].space, "xmlns");
+  EXPECT_EQ(r->attrs[0].namespaceUri, "xmlns");
+  EXPECT_EQ(r->attrs[1].space, "");
+  EXPECT_EQ(r->attrs[1].local, "xmlns");
+  EXPECT_EQ(r->attrs[2].namespaceUri, "");  // the default namespace never applies to attributes
+  EXPECT_EQ(r->attrs[3].space, "a");
+  EXPECT_EQ(r->attrs[3].namespaceUri, "U1");
+  EXPECT_EQ(r->attrs[4].space, "q");
+  EXPECT_EQ(r->attrs[4].namespaceUri, "q");
+  EXPECT_EQ(r->attrs[5].space, "xml");
+  EXPECT_EQ(r->attrs[5].namespaceUri, "http://www.w3.org/XML/1998/namespace");
+  const xmltree::XmlNode* x = r->firstChild->firstChild;
+  EXPECT_EQ(x->namespaceUri, "U2");
+  EXPECT_EQ(x->prefix, "a");
+  const xmltree::XmlNode* y = r->lastChild;
+  EXPECT_EQ(y->namespaceUri, "U1");
+  EXPECT_EQ(y->prefix, "a");
+}
+
+// The prefix test looks at no more than the 4096 recorded bytes of a start tag.
+TEST(NamespaceFields, PrefixLongerThanTheRecordIsNotKept) {
+  std::string longPrefix(5000, 'p');
+  std::string input = "<r xmlns:" + longPrefix + "=\"U\"><" + longPrefix + ":e/></r>";
+  RoundTrip result = ReadAndWrite(input);
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.output, kDecl + "<r xmlns:" + longPrefix + "=\"U\"><e></e></r>");
+}
+
+}  // namespace
+}  // namespace svgfill::testing
