@@ -374,15 +374,17 @@ XmlTokenizer::Status XmlTokenizer::processingInstruction() {
     prev = c;
   }
   text_.resize(text_.size() - 2);
-  if (target_ == "xml" && !declarationTests(text_)) return Status::Failed;
+  bool decodedAfter = false;
+  if (target_ == "xml" && !declarationTests(text_, decodedAfter)) return Status::Failed;
   token_ = XmlToken{};
+  token_.decodedAfter = decodedAfter;
   token_.kind = XmlTokenKind::ProcessingInstruction;
   token_.target = target_;
   token_.content = text_;
   return Status::Token;
 }
 
-bool XmlTokenizer::declarationTests(std::string_view content) {
+bool XmlTokenizer::declarationTests(std::string_view content, bool& decodedAfter) {
   std::string_view version = DeclarationValue("version", content);
   if (!version.empty() && version != "1.0") {
     error_ = Error(ErrorKind::Version, "xml: unsupported version " + QuoteString(version) +
@@ -391,10 +393,10 @@ bool XmlTokenizer::declarationTests(std::string_view content) {
   }
   std::string_view encoding = DeclarationValue("encoding", content);
   if (encoding.empty() || IsUtf8Label(encoding)) return true;
-  return switchCharset(encoding);
+  return switchCharset(encoding, decodedAfter);
 }
 
-bool XmlTokenizer::switchCharset(std::string_view label) {
+bool XmlTokenizer::switchCharset(std::string_view label, bool& decodedAfter) {
   charset::OpenResult opened = charset::OpenDecodingReader(label, recorder_.input());
   if (opened.error) {
     error_ = Error(ErrorKind::Charset,
@@ -404,6 +406,8 @@ bool XmlTokenizer::switchCharset(std::string_view label) {
   buffers_.push_back(std::make_unique<InputBuffer>(*opened.reader));
   decoders_.push_back(std::move(opened.reader));
   recorder_.setInput(*buffers_.back());
+  const charset::Encoding* encoding = charset::LookupEncoding(label);
+  decodedAfter = encoding != nullptr && encoding->kind != charset::DecoderKind::Utf8;
   return true;
 }
 

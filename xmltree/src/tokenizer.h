@@ -85,8 +85,8 @@ class XmlTokenizer {
   Status comment();
   Status cdataSection();
   Status directive(int first);
-  bool declarationTests(std::string_view content);
-  bool switchCharset(std::string_view label);
+  bool declarationTests(std::string_view content, bool& decodedAfter);
+  bool switchCharset(std::string_view label, bool& decodedAfter);
 
   std::string_view rawPrefix(const std::string& store, const RawName& n) const {
     return std::string_view(store).substr(n.offset, n.prefixSize);

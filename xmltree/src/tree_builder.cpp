@@ -238,6 +238,9 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
   forEachPiece([&](std::string_view piece) {
     Piece p;
     if (!parse(piece, p)) return;
+    // The text is written as UTF-8, so a declaration that switched to another decoder must
+    // not go on naming the encoding it was read in.
+    if (token.decodedAfter && p.space.empty() && p.local == "encoding") p.value = "UTF-8";
     node->attrs[i++] = XmlAttr{names_.intern(p.space), names_.intern(p.local), arena_.copy(p.value), {}};
   });
 

@@ -34,6 +34,9 @@ struct XmlToken {
   std::string_view text;                     // CharacterData, CommentMarkup, DirectiveMarkup
   std::string_view target;                   // ProcessingInstruction
   std::string_view content;                  // ProcessingInstruction
+  // ProcessingInstruction: this declaration switched the reading to a decoder other than
+  // UTF-8, so the text after it no longer is in the encoding it names.
+  bool decodedAfter = false;
 };
 
 // The XML namespace name, bound to the prefix xml without any declaration.

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Runs the built svgfill command on files and compares, for each case, standard output, the
+first line of standard error and the exit status.
+
+Usage: run_cases.py SVGFILL EXAMPLES_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DECL = b'<?xml version="1.0"?>'
+
+
+def cases(examples):
+    with open(os.path.join(examples, "template.svg"), "rb") as f:
+        template = f.read()
+    with open(os.path.join(examples, "template.filled.svg"), "rb") as f:
+        template_filled = f.read()
+    return [
+        # name, files {name: bytes}, arguments, stdout, first stderr line, status
+        ("example template is filled", {"t.svg": template}, ["t.svg"], template_filled, "", 0),
+        ("no element labelled foo", {"a.svg": b"<a>\n<b/></a>"}, ["a.svg"],
+         DECL + b"<a>\n<b></b></a>\n", "", 0),
+        ("second argument ignored", {"a.svg": b"<a/>"}, ["a.svg", "missing.svg"],
+         DECL + b"<a></a>\n", "", 0),
+        ("missing file", {}, ["missing.svg"], b"",
+         "panic: open missing.svg: no such file or directory", 2),
+        ("empty path", {}, [""], b"", "panic: open : no such file or directory", 2),
+        ("directory", {"d/x": b""}, ["d"], b"", "panic: read d: is a directory", 2),
+        ("not a directory", {"f": b"<a/>"}, ["f/x.svg"], b"", "panic: open f/x.svg: not a directory", 2),
+        ("path with a line feed", {}, ["a\nb.svg"], b"", "panic: open a", 2),
+        ("refused document", {"u.svg": b"<svg>\n<g>\n"}, ["u.svg"], b"",
+         "panic: XML syntax error on line 3: unexpected EOF", 2),
+        ("empty document", {"e.svg": b""}, ["e.svg"], b"", "panic: xmltree: invalid XML document", 2),
+        ("undeclared namespace", {"n.svg": b"<svg><foo:bar/></svg>"}, ["n.svg"], b"",
+         "panic: xmltree: invalid XML document, namespace foo is missing", 2),
+        ("unknown character set", {"c.svg": b'<?xml version="1.0" encoding="foo"?><a/>'}, ["c.svg"],
+         b"", 'panic: xml: opening charset "foo": unsupported charset: "foo"', 2),
+        ("unsupported version", {"v.svg": b'<?xml version="1.1"?><a/>'}, ["v.svg"], b"",
+         'panic: xml: unsupported version "1.1"; only version 1.0 is supported', 2),
+        ("Latin-1 document comes out as UTF-8",
+         {"l.svg": b'<?xml version="1.0" encoding="ISO-8859-1"?><t>\xe9\x80\x81</t>'}, ["l.svg"],
+         b'<?xml version="1.0" encoding="UTF-8"?><t>\xc3\xa9\xe2\x82\xac\xef\xbf\xbd</t>\n', "", 0),
+        ("no argument", {}, [], b"", "usage: svgfill FILE", 2),
+    ]
+
+
+def run(svgfill, workdir, args):
+    return subprocess.run([svgfill] + args, cwd=workdir, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+
+
+def check(name, proc, stdout, stderr_line, status, failures):
+    errors = []
+    if proc.stdout != stdout:
+        errors.append("stdout %r, expected %r" % (proc.stdout[:300], stdout[:300]))
+    first = proc.stderr.decode("utf-8", "replace").split("\n", 1)[0]
+    if first != stderr_line:
+        errors.append("stderr first line %r, expected %r" % (first, stderr_line))
+    if proc.returncode != status:
+        errors.append("status %d, expected %d" % (proc.returncode, status))
+    # A failure report is the message, an empty line and a stack trace.
+    if status == 2 and stderr_line.startswith("panic: "):
+        lines = proc.stderr.decode("utf-8", "replace").split("\n")
+        blank = lines.index("") if "" in lines else -1
+        if blank < 1 or blank + 1 >= len(lines) or not lines[blank + 1]:
+            errors.append("no empty line and stack trace after the message: %r" % proc.stderr[:300])
+    if errors:
+        failures.append(name)
+        print("FAIL %s\n  %s" % (name, "\n  ".join(errors)))
+    else:
+        print("ok   %s" % name)
+
+
+def main():
+    svgfill = os.path.abspath(sys.argv[1])
+    examples = sys.argv[2]
+    failures = []
+    count = 0
+    for name, files, args, stdout, stderr_line, status in cases(examples):
+        count += 1
+        workdir = tempfile.mkdtemp(prefix="svgfill-e2e-")
+        try:
+            for path, data in files.items():
+                full = os.path.join(workdir, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "wb") as f:
+                    f.write(data)
+            proc = run(svgfill, workdir, args)
+            check(name, proc, stdout, stderr_line, status, failures)
+            if name == "path with a line feed":
+                second = proc.stderr.decode().split("\n")[1]
+                if second != "\tb.svg: no such file or directory":
+                    failures.append(name + " (second line)")
+                    print("FAIL %s: second line %r" % (name, second))
+        finally:
+            shutil.rmtree(workdir)
+    count += 1
+    unreadable(svgfill, failures)
+    print("%d passed, %d failed" % (count - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+def unreadable(svgfill, failures):
+    """A file the user may not read; as root the command runs as nobody, who may not."""
+    name = "unreadable file"
+    workdir = tempfile.mkdtemp(prefix="svgfill-e2e-")
+    try:
+        os.chmod(workdir, 0o755)
+        path = os.path.join(workdir, "secret.svg")
+        with open(path, "wb") as f:
+            f.write(b"<a/>")
+        os.chmod(path, 0)
+        cmd = [svgfill, "secret.svg"]
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if setpriv is None:
+                print("skip %s: running as root without setpriv" % name)
+                return
+            cmd = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd
+        proc = subprocess.run(cmd, cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        check(name, proc, b"", "panic: open secret.svg: permission denied", 2, failures)
+    finally:
+        shutil.rmtree(workdir)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
