@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "huge_pages.h"
+
 namespace svgfill::xmltree {
 
 namespace {
-constexpr std::size_t kMaxBlockSize = 1024 * 1024;
+constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
 }
 
 Arena::~Arena() {
@@ -19,6 +21,7 @@ void* Arena::allocateSlow(std::size_t size, std::size_t align) {
   if (size + align > nextBlockSize_ / 4) {
     void* block = std::malloc(size + align);
     if (block == nullptr) throw std::bad_alloc();
+    AdviseHugePages(block, size + align);
     blocks_.push_back(block);
     auto p = reinterpret_cast<std::uintptr_t>(block);
     p = (p + (align - 1)) & ~static_cast<std::uintptr_t>(align - 1);
@@ -26,6 +29,7 @@ void* Arena::allocateSlow(std::size_t size, std::size_t align) {
   }
   void* block = std::malloc(nextBlockSize_);
   if (block == nullptr) throw std::bad_alloc();
+  AdviseHugePages(block, nextBlockSize_);
   blocks_.push_back(block);
   cursor_ = static_cast<char*>(block);
   limit_ = cursor_ + nextBlockSize_;

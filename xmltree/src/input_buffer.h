@@ -23,6 +23,13 @@ class InputBuffer final : public ByteSource {
     return fill();
   }
 
+  // The bytes buffered and not yet handed out, for scanning a run without reading byte by byte;
+  // skip() then hands out the first `count` of them.
+  [[nodiscard]] std::span<const unsigned char> buffered() const noexcept {
+    return {bytes_ + pos_, end_ - pos_};
+  }
+  void skip(std::size_t count) noexcept { pos_ += count; }
+
   // The failure behind kFailed.
   [[nodiscard]] const Error& error() const noexcept { return error_; }
 

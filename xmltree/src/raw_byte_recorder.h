@@ -2,7 +2,9 @@
 // input and, while recording, keeps the first 4096 bytes handed out for the current token.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 #include "input_buffer.h"
@@ -29,6 +31,18 @@ class RawByteRecorder {
     int c = input_->get();
     if (c >= 0 && recording_ && size_ < kCapacity) record_[size_++] = static_cast<unsigned char>(c);
     return c;
+  }
+
+  // The bytes that can be taken as a run without a read; take() hands out the first `count` of
+  // them, recording them as readByte() would.
+  [[nodiscard]] std::span<const unsigned char> buffered() const noexcept { return input_->buffered(); }
+  void take(std::size_t count) noexcept {
+    if (recording_ && size_ < kCapacity) {
+      std::size_t n = std::min(count, kCapacity - size_);
+      std::memcpy(record_ + size_, input_->buffered().data(), n);
+      size_ += n;
+    }
+    input_->skip(count);
   }
 
   // The input being read from; changed when the document switches to another character set.

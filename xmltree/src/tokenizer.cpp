@@ -1,8 +1,10 @@
 #include "tokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "byte_scan.h"
 #include "charset/charset.h"
 #include "quote.h"
 #include "text_check.h"
@@ -24,6 +26,16 @@ constexpr std::array<bool, 256> MakeNameByteTable() {
 constexpr std::array<bool, 256> kNameByte = MakeNameByteTable();
 
 bool IsNameByte(int c) { return kNameByte[static_cast<unsigned char>(c)]; }
+
+// The bytes that end a run of text taken in bulk, by kind of text: each needs the byte-by-byte
+// rules. Line feeds are counted in bulk.
+struct TextStops {
+  unsigned char a, b, c, d, e;
+};
+constexpr TextStops kCharDataStops{'<', '&', ']', '>', '\r'};
+constexpr TextStops kCDataStops{']', '>', '\r', '\r', '\r'};
+constexpr TextStops kDoubleQuotedStops{'"', '<', '&', '\r', '\r'};
+constexpr TextStops kSingleQuotedStops{'\'', '<', '&', '\r', '\r'};
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void Push(std::string& out, int c) { out.push_back(static_cast<char>(c)); }
@@ -518,7 +530,25 @@ bool XmlTokenizer::text(int quote, bool cdata, std::string& out) {
   int b0 = 0;
   int b1 = 0;
   std::size_t trunc = 0;
+  const TextStops stops = cdata          ? kCDataStops
+                          : quote < 0    ? kCharDataStops
+                          : quote == '"' ? kDoubleQuotedStops
+                                         : kSingleQuotedStops;
   for (;;) {
+    // Bytes that no rule looks at are taken as one run straight from the buffer; the rules
+    // below see only the bytes that end such runs, and whatever follows a ']' or a CR.
+    if (held_ < 0 && b1 != ']' && b1 != '\r') {
+      std::span<const unsigned char> run = recorder_.buffered();
+      std::size_t n = FindFirstOf5(run.data(), run.size(), stops.a, stops.b, stops.c, stops.d,
+                                   stops.e);
+      if (n > 0) {
+        out.append(reinterpret_cast<const char*>(run.data()), n);
+        line_ += std::count(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(n), '\n');
+        recorder_.take(n);
+        b0 = 0;
+        b1 = run[n - 1];
+      }
+    }
     int c = getc();
     if (c < 0) {
       if (cdata) {

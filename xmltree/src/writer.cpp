@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "byte_scan.h"
+#include "huge_pages.h"
 #include "output_buffer.h"
 #include "svgfill/xmltree/document.h"
 #include "text_check.h"
@@ -11,20 +13,15 @@ namespace svgfill::xmltree {
 
 namespace {
 
-constexpr std::array<bool, 256> MakeEscapeTable() {
-  std::array<bool, 256> table{};
-  for (char c : {'&', '\'', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kNeedsEscape = MakeEscapeTable();
-
-void WriteEscaped(OutputBuffer& out, std::string_view text) {
+template <class Sink>
+void WriteEscaped(Sink& out, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!kNeedsEscape[c]) continue;
+  for (;;) {
+    std::size_t i = run + FindFirstOf5(bytes + run, text.size() - run, '&', '\'', '<', '>', '"');
+    if (i == text.size()) break;
     out.write(text.substr(run, i - run));
-    switch (c) {
+    switch (bytes[i]) {
       case '&': out.write("&amp;"); break;
       case '\'': out.write("&#39;"); break;
       case '<': out.write("&lt;"); break;
@@ -49,7 +46,8 @@ bool OwnTrimming(const XmlNode& node, bool inherited) {
   return inherited;
 }
 
-void WriteAttributes(OutputBuffer& out, const XmlNode& node) {
+template <class Sink>
+void WriteAttributes(Sink& out, const XmlNode& node) {
   for (const XmlAttr& a : node.attrs) {
     out.write(' ');
     if (!a.space.empty()) {
@@ -63,7 +61,8 @@ void WriteAttributes(OutputBuffer& out, const XmlNode& node) {
   }
 }
 
-void WriteName(OutputBuffer& out, const XmlNode& element) {
+template <class Sink>
+void WriteName(Sink& out, const XmlNode& element) {
   if (!element.prefix.empty()) {
     out.write(element.prefix);
     out.write(':');
@@ -71,14 +70,16 @@ void WriteName(OutputBuffer& out, const XmlNode& element) {
   out.write(element.data);
 }
 
-void WriteEndTag(OutputBuffer& out, const XmlNode& element) {
+template <class Sink>
+void WriteEndTag(Sink& out, const XmlNode& element) {
   out.write("</");
   WriteName(out, element);
   out.write('>');
 }
 
 // Writes one node that is not an element, or an element's start tag.
-void WriteOpening(OutputBuffer& out, const XmlNode& node, bool trimming) {
+template <class Sink>
+void WriteOpening(Sink& out, const XmlNode& node, bool trimming) {
   switch (node.kind) {
     case NodeKind::Element:
       out.write('<');
@@ -117,7 +118,8 @@ void WriteOpening(OutputBuffer& out, const XmlNode& node, bool trimming) {
 
 // Writes `top` and its subtree in document order, without recursion: the trimming that each
 // open element's siblings inherit waits on a stack.
-void WriteSubtree(OutputBuffer& out, const XmlNode& top, bool inherited) {
+template <class Sink>
+void WriteSubtree(Sink& out, const XmlNode& top, bool inherited) {
   std::vector<bool> siblingsTrimming;
   const XmlNode* node = &top;
   bool trimming = inherited;  // the setting that `node` inherits
@@ -144,20 +146,41 @@ void WriteSubtree(OutputBuffer& out, const XmlNode& top, bool inherited) {
   }
 }
 
+// Counts what would be written, so that the text can be allocated once at its final size.
+class SizeCounter {
+ public:
+  void write(std::string_view text) { size_ += text.size(); }
+  void write(char) { ++size_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+template <class Sink>
+void WriteDocument(Sink& out, const XmlNode& node) {
+  bool trimming = OwnTrimming(node, false);
+  if (node.kind == NodeKind::Document) {
+    for (const XmlNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+      WriteSubtree(out, *child, trimming);
+    }
+  } else {
+    WriteSubtree(out, node, trimming);
+  }
+}
+
 }  // namespace
 
 std::string OutputDocument(const XmlNode& node) {
+  SizeCounter counter;
+  WriteDocument(counter, node);
   std::string text;
+  // One byte to spare: callers commonly append a line end.
+  text.reserve(counter.size() + 1);
+  AdviseHugePages(text.data(), text.capacity());
   {
     OutputBuffer out(text);
-    bool trimming = OwnTrimming(node, false);
-    if (node.kind == NodeKind::Document) {
-      for (const XmlNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
-        WriteSubtree(out, *child, trimming);
-      }
-    } else {
-      WriteSubtree(out, node, trimming);
-    }
+    WriteDocument(out, node);
   }
   return text;
 }
