@@ -1,5 +1,6 @@
 #include "text_check.h"
 
+#include <array>
 #include <cstring>
 
 #include "unicode_tables.h"
@@ -47,12 +48,30 @@ TextCheck CheckText(std::string_view text) {
   return {};
 }
 
+// ASCII name characters: 1 may begin a name, 2 may follow.
+constexpr std::array<unsigned char, 128> MakeAsciiNameTable() {
+  std::array<unsigned char, 128> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = 3;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = 3;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = 2;
+  table['_'] = table[':'] = 3;
+  table['.'] = table['-'] = 2;
+  return table;
+}
+constexpr std::array<unsigned char, 128> kAsciiName = MakeAsciiNameTable();
+
 bool IsXmlName(std::string_view name) {
   if (name.empty()) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
   const unsigned char* end = p + name.size();
   bool first = true;
   while (p < end) {
+    if (*p < 0x80) {
+      if ((kAsciiName[*p] & (first ? 1 : 2)) == 0) return false;
+      first = false;
+      ++p;
+      continue;
+    }
     char32_t c = 0;
     std::size_t n = DecodeUtf8(p, end, c);
     if (n == 0) return false;

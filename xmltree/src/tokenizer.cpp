@@ -126,6 +126,15 @@ bool XmlTokenizer::mustGetc(int& c) {
 
 void XmlTokenizer::skipSpace() {
   for (;;) {
+    if (held_ < 0) {
+      std::span<const unsigned char> run = recorder_.buffered();
+      std::size_t n = 0;
+      long long lines = 0;
+      while (n < run.size() && IsSpace(run[n])) lines += run[n++] == '\n';
+      line_ += lines;
+      recorder_.take(n);
+      if (n < run.size()) return;
+    }
     int c = getc();
     if (c < 0) return;
     if (!IsSpace(c)) {
@@ -143,10 +152,20 @@ bool XmlTokenizer::readName(std::string& out) {
     ungetc(c);
     return false;
   }
-  do {
-    Push(out, c);
+  Push(out, c);
+  for (;;) {
+    // The rest of the name as runs straight from the buffer; name bytes hold no line feed.
+    if (held_ < 0) {
+      std::span<const unsigned char> run = recorder_.buffered();
+      std::size_t n = 0;
+      while (n < run.size() && IsNameByte(run[n])) ++n;
+      out.append(reinterpret_cast<const char*>(run.data()), n);
+      recorder_.take(n);
+    }
     if (!mustGetc(c)) return false;
-  } while (IsNameByte(c));
+    if (!IsNameByte(c)) break;
+    Push(out, c);
+  }
   ungetc(c);
   return true;
 }
