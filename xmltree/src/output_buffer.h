@@ -19,6 +19,7 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void write(std::string_view text) {
+    if (text.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
     if (text.size() <= kSize - used_) {
       std::memcpy(bytes_.data() + used_, text.data(), text.size());
       used_ += text.size();

@@ -41,6 +41,7 @@ bool IsCDataRecord(std::span<const unsigned char> bytes) {
 TreeBuilder::TreeBuilder(Document& document, const RawByteRecorder& recorder)
     : document_(document),
       arena_(document.arena()),
+      texts_(document.texts()),
       recorder_(recorder),
       names_(document.arena()),
       prev_(document.root()),
@@ -155,7 +156,7 @@ bool TreeBuilder::startTag(const XmlToken& token) {
     const PrefixTable::Entry* recorded = prefixes_.find(attrSpace);
     attrs[i].space = recorded != nullptr ? recorded->prefix : attrSpace;
     attrs[i].local = names_.intern(a.name.local);
-    attrs[i].value = arena_.copy(a.value);
+    attrs[i].value = texts_.copy(a.value);
     attrs[i].namespaceUri = attrSpace;
   }
 
@@ -187,7 +188,7 @@ void TreeBuilder::characterData(const XmlToken& token) {
 }
 
 void TreeBuilder::simpleNode(NodeKind kind, std::string_view data) {
-  XmlNode* node = makeNode(kind, arena_.copy(data));
+  XmlNode* node = makeNode(kind, texts_.copy(data));
   place(node);
 }
 

@@ -9,6 +9,7 @@
 #include "prefix_table.h"
 #include "raw_byte_recorder.h"
 #include "string_interner.h"
+#include "text_store.h"
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/error.h"
 #include "xml_token.h"
@@ -42,6 +43,7 @@ class TreeBuilder {
 
   Document& document_;
   Arena& arena_;
+  TextStore& texts_;
   const RawByteRecorder& recorder_;
   StringInterner names_;
   PrefixTable prefixes_;

@@ -6,6 +6,7 @@
 #include "byte_scan.h"
 #include "huge_pages.h"
 #include "output_buffer.h"
+#include "text_store.h"
 #include "svgfill/xmltree/document.h"
 #include "text_check.h"
 
@@ -118,14 +119,15 @@ void WriteOpening(Sink& out, const XmlNode& node, bool trimming) {
 
 // Writes `top` and its subtree in document order, without recursion: the trimming that each
 // open element's siblings inherit waits on a stack.
-template <class Sink>
-void WriteSubtree(Sink& out, const XmlNode& top, bool inherited) {
+template <class Sink, class Passed>
+void WriteSubtree(Sink& out, const XmlNode& top, bool inherited, Passed& passed) {
   std::vector<bool> siblingsTrimming;
   const XmlNode* node = &top;
   bool trimming = inherited;  // the setting that `node` inherits
   for (;;) {
     bool own = OwnTrimming(*node, trimming);
     WriteOpening(out, *node, own);
+    passed(*node);
     if (node->kind == NodeKind::Element) {
       if (node->firstChild != nullptr) {
         siblingsTrimming.push_back(trimming);
@@ -157,31 +159,103 @@ class SizeCounter {
   std::size_t size_ = 0;
 };
 
-template <class Sink>
-void WriteDocument(Sink& out, const XmlNode& node) {
+template <class Sink, class Passed>
+void WriteDocument(Sink& out, const XmlNode& node, Passed& passed) {
   bool trimming = OwnTrimming(node, false);
   if (node.kind == NodeKind::Document) {
     for (const XmlNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
-      WriteSubtree(out, *child, trimming);
+      WriteSubtree(out, *child, trimming, passed);
     }
   } else {
-    WriteSubtree(out, node, trimming);
+    WriteSubtree(out, node, trimming, passed);
   }
+}
+
+struct NothingToRelease {
+  void operator()(const XmlNode&) const {}
+};
+
+// Follows the texts of the written nodes through the blocks of the text store. Texts are
+// written in the order they were read, so a block that holds none of the texts still to come
+// can be released. Run once without releasing, it tells whether that order holds throughout.
+class TextRelease {
+ public:
+  TextRelease(TextStore& store, bool release) : store_(store), release_(release) {}
+
+  void operator()(const XmlNode& node) {
+    if (!ordered_) return;
+    switch (node.kind) {
+      case NodeKind::Element:
+        for (const XmlAttr& a : node.attrs) pass(a.value.data());
+        break;
+      case NodeKind::Text:
+      case NodeKind::CData:
+      case NodeKind::Comment:
+      case NodeKind::Directive:
+        pass(node.data.data());
+        break;
+      case NodeKind::Declaration:
+      case NodeKind::Document:
+        break;
+    }
+  }
+  [[nodiscard]] bool ordered() const { return ordered_; }
+
+ private:
+  void pass(const char* text) {
+    if (text == nullptr) return;  // an empty text is stored nowhere
+    while (block_ < store_.blockCount() && !store_.blockHolds(block_, text)) ++block_;
+    if (block_ == store_.blockCount()) {
+      ordered_ = false;
+      return;
+    }
+    if (release_) {
+      while (released_ < block_) store_.release(released_++);
+    }
+  }
+
+  TextStore& store_;
+  bool release_;
+  bool ordered_ = true;
+  std::size_t block_ = 0;
+  std::size_t released_ = 0;
+};
+
+// Writes into a text allocated once at its final size, which a first pass counts.
+std::string SizedText(std::size_t size) {
+  std::string text;
+  // One byte to spare: callers commonly append a line end.
+  text.reserve(size + 1);
+  AdviseHugePages(text.data(), text.capacity());
+  return text;
 }
 
 }  // namespace
 
 std::string OutputDocument(const XmlNode& node) {
+  NothingToRelease nothing;
   SizeCounter counter;
-  WriteDocument(counter, node);
-  std::string text;
-  // One byte to spare: callers commonly append a line end.
-  text.reserve(counter.size() + 1);
-  AdviseHugePages(text.data(), text.capacity());
+  WriteDocument(counter, node, nothing);
+  std::string text = SizedText(counter.size());
   {
     OutputBuffer out(text);
-    WriteDocument(out, node);
+    WriteDocument(out, node, nothing);
   }
+  return text;
+}
+
+std::string OutputAndReleaseDocument(std::unique_ptr<Document> document) {
+  const XmlNode& root = *document->root();
+  TextRelease check(document->texts(), false);
+  SizeCounter counter;
+  WriteDocument(counter, root, check);
+  std::string text = SizedText(counter.size());
+  {
+    TextRelease release(document->texts(), check.ordered());
+    OutputBuffer out(text);
+    WriteDocument(out, root, release);
+  }
+  document.reset();
   return text;
 }
 

@@ -35,7 +35,8 @@ FillResult Fill(ByteSource& svg, const FillTable& data) {
     std::string_view name = doc.keep(value);
     for (xmltree::XmlNode* node : selected.nodes) node->data = name;
   }
-  return {xmltree::OutputDocument(*doc.root()), {}};
+  // The tree is not needed after this: its texts are released as they are written.
+  return {xmltree::OutputAndReleaseDocument(std::move(parsed.document)), {}};
 }
 
 }  // namespace svgfill::filler

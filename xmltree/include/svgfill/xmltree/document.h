@@ -12,6 +12,7 @@
 namespace svgfill::xmltree {
 
 class Arena;
+class TextStore;
 
 // Owns one tree: its document node, every node below and beside it, and all of their strings.
 // Destroying it releases the whole tree at once, however deep or wide.
@@ -29,11 +30,13 @@ class Document {
   // Copies `text` into the tree's own storage, so that it can be stored in a node field.
   [[nodiscard]] std::string_view keep(std::string_view text);
 
-  // The storage of nodes and strings; for the reader.
+  // The storage of nodes and names, and of the texts they hold; for the reader and writer.
   [[nodiscard]] Arena& arena() noexcept { return *arena_; }
+  [[nodiscard]] TextStore& texts() noexcept { return *texts_; }
 
  private:
   std::unique_ptr<Arena> arena_;
+  std::unique_ptr<TextStore> texts_;
   XmlNode root_;
 };
 
@@ -48,5 +51,10 @@ struct ParseResult {
 
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
 [[nodiscard]] std::string OutputDocument(const XmlNode& node);
+
+// Writes a whole document as OutputDocument does and destroys it, handing back the memory of
+// its texts as the writing passes them, so that the tree and the text never both hold the whole
+// document. The document must have been built by ParseDocument.
+[[nodiscard]] std::string OutputAndReleaseDocument(std::unique_ptr<Document> document);
 
 }  // namespace svgfill::xmltree

@@ -1,0 +1,84 @@
+#include "text_store.h"
+
+#include <cstring>
+#include <new>
+
+#include "huge_pages.h"
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#else
+#include <cstdlib>
+#endif
+
+namespace svgfill::xmltree {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 2 * 1024 * 1024;
+constexpr std::size_t kOwnBlock = 256 * 1024;  // texts this long get a block of their own
+
+// Blocks are mapped from the system directly, so that releasing one returns its memory at once.
+void* MapBlock(std::size_t size) {
+#if defined(__unix__)
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+#else
+  return std::malloc(size);
+#endif
+}
+
+void UnmapBlock(void* p, std::size_t size) {
+#if defined(__unix__)
+  ::munmap(p, size);
+#else
+  (void)size;
+  std::free(p);
+#endif
+}
+
+}  // namespace
+
+TextStore::~TextStore() {
+  for (const Block& b : blocks_) {
+    if (b.start != nullptr) UnmapBlock(b.start, b.size);
+  }
+}
+
+char* TextStore::newBlock(std::size_t size) {
+  void* p = MapBlock(size);
+  if (p == nullptr) throw std::bad_alloc();
+  AdviseHugePages(p, size);
+  blocks_.push_back({static_cast<char*>(p), size});
+  return static_cast<char*>(p);
+}
+
+std::string_view TextStore::copy(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t size = text.size();
+  if (static_cast<std::size_t>(limit_ - cursor_) < size) {
+    if (size >= kOwnBlock) {
+      char* own = newBlock(size);
+      std::memcpy(own, text.data(), size);
+      // The current block is left behind, so that the texts that follow go to a block after
+      // this one and the blocks stay in reading order.
+      cursor_ = limit_ = nullptr;
+      return {own, size};
+    }
+    cursor_ = newBlock(kBlockSize);
+    limit_ = cursor_ + kBlockSize;
+  }
+  char* at = cursor_;
+  std::memcpy(at, text.data(), size);
+  cursor_ += size;
+  return {at, size};
+}
+
+void TextStore::release(std::size_t block) noexcept {
+  Block& b = blocks_[block];
+  if (b.start == nullptr) return;
+  UnmapBlock(b.start, b.size);
+  b.start = nullptr;
+}
+
+}  // namespace svgfill::xmltree
