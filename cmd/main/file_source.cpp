@@ -1,22 +1,12 @@
 #include "file_source.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "file_error.h"
 
 namespace svgfill::cmd {
-
-ReadResult FileSource::read(std::span<unsigned char> buffer) {
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n > 0) return {static_cast<std::size_t>(n), false, {}};
-    if (n == 0) return {0, true, {}};
-    if (errno != EINTR) return {0, false, FileError("read", path_, errno)};
-  }
-}
 
 int OpenForReading(const std::string& path, Error& error) {
   for (;;) {
@@ -27,6 +17,11 @@ int OpenForReading(const std::string& path, Error& error) {
       return -1;
     }
   }
+}
+
+xmltree::FdSource FileSource(int fd, const std::string& path) {
+  // The adapter writes "read PATH: description", the file error's form.
+  return xmltree::FdSource(fd, path, ErrorDescription);
 }
 
 }  // namespace svgfill::cmd

@@ -3,23 +3,17 @@
 
 #include <string>
 
-#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/xmltree/error.h"
+#include "svgfill/xmltree/sources.h"
 
 namespace svgfill::cmd {
-
-class FileSource final : public ByteSource {
- public:
-  // Takes an open descriptor; the path is only for messages. The descriptor is not closed.
-  FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 // Opens `path` for reading only, creating and truncating nothing; repeats an interrupted open.
 // Returns the descriptor, or -1 with `error` set to the file error for "open".
 [[nodiscard]] int OpenForReading(const std::string& path, Error& error);
+
+// A stream over the open descriptor `fd` whose read errors are the file errors for "read" on
+// `path`, described by the command's own table. The descriptor is not closed.
+[[nodiscard]] xmltree::FdSource FileSource(int fd, const std::string& path);
 
 }  // namespace svgfill::cmd

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   if (fd < 0) cmd::FailureOutput(error);
 
   filler::FillTable data{{"foo", "bar"}};
-  cmd::FileSource file(fd, path);
+  xmltree::FdSource file = cmd::FileSource(fd, path);
   filler::FillResult res = filler::Fill(file, data);
   if (res.err) cmd::FailureOutput(res.err);
 

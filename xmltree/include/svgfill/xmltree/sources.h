@@ -1,0 +1,72 @@
+// Byte streams over the places a document usually comes from: memory, a C++ input stream and a
+// file descriptor. Each hands out as many bytes as the caller's buffer takes, reports the end
+// after the last byte, and reports a read error as an Error of kind Read, which ParseDocument
+// and Fill pass to their caller unchanged.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "svgfill/xmltree/byte_source.h"
+
+namespace svgfill::xmltree {
+
+// The bytes of `bytes`, then the end.
+// Errors: none.
+// Ownership: the bytes are not copied; they must outlive the source.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) noexcept : bytes_(bytes) {}
+  [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// What `in` yields, then the end at its end of file.
+// Errors: a stream that fails other than at its end of file (bad, or already failed when a read
+// begins) gives "read NAME: stream failed", NAME being `name`. An exception that reading throws
+// (with the stream's exceptions enabled) is reported by the stream's state in the same way,
+// never thrown on; its end of file is still the end.
+// Ownership: refers to `in`, which must outlive the source; the stream is left as reading left
+// it, positioned after the last byte handed out.
+class StreamSource final : public ByteSource {
+ public:
+  explicit StreamSource(std::istream& in, std::string name = "stream")
+      : in_(in), name_(std::move(name)) {}
+  [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
+
+ private:
+  std::istream& in_;
+  std::string name_;
+};
+
+// The description of an error number in a message, for example "is a directory".
+using ErrorDescriber = std::function<std::string(int errorNumber)>;
+
+// The library's own descriptions of the errors read(2) reports (EAGAIN, EBADF, EFAULT, EINVAL,
+// EIO, EISDIR), "errno N" for any other number; never the C library's texts, so that messages
+// read the same on every system.
+[[nodiscard]] std::string DescribeReadError(int errorNumber);
+
+// What read(2) on `fd` yields, then the end when it returns 0. A read that a signal interrupts
+// (EINTR) is repeated.
+// Errors: any other failure gives "read NAME: DESCRIPTION", NAME being `name` ("fd N" when it is
+// empty) and DESCRIPTION `describe(errno)`. A non-blocking descriptor with no data ready fails
+// with EAGAIN rather than being polled.
+// Ownership: the descriptor is neither owned nor closed; it must stay open while reading.
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd, std::string name = {}, ErrorDescriber describe = DescribeReadError);
+  [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
+
+ private:
+  int fd_;
+  std::string name_;
+  ErrorDescriber describe_;
+};
+
+}  // namespace svgfill::xmltree
