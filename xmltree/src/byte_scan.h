@@ -37,4 +37,40 @@ namespace svgfill::xmltree {
   return size;
 }
 
+// The number of line feeds among the `size` bytes.
+[[nodiscard]] inline long long CountLineFeeds(const unsigned char* bytes, std::size_t size) {
+  long long lines = 0;
+  const unsigned char* end = bytes + size;
+  while (bytes < end) {
+    const void* hit = std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes));
+    if (hit == nullptr) break;
+    ++lines;
+    bytes = static_cast<const unsigned char*>(hit) + 1;
+  }
+  return lines;
+}
+
+// The length of the run of printable ASCII (0x20 to 0x7F) that `bytes` begins with.
+[[nodiscard]] inline std::size_t PrintableAsciiRun(const unsigned char* bytes, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__GNUC__) || defined(__clang__)
+  typedef unsigned char Block __attribute__((vector_size(16)));
+  const Block low = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+                     0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+  const Block span = {0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60,
+                      0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60, 0x60};
+  for (; i + 16 <= size; i += 16) {
+    Block block;
+    std::memcpy(&block, bytes + i, 16);
+    // Outside 0x20..0x7F the difference wraps to 0x60 or more.
+    Block outside = (block - low) >= span;
+    unsigned long long halves[2];
+    std::memcpy(halves, &outside, 16);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+#endif
+  while (i < size && bytes[i] >= 0x20 && bytes[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace svgfill::xmltree

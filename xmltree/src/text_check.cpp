@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "byte_scan.h"
 #include "unicode_tables.h"
 #include "utf8.h"
 
@@ -24,16 +25,7 @@ TextCheck CheckText(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
   while (p < end) {
-    // Eight bytes at a time while they are all printable ASCII.
-    while (end - p >= 8) {
-      unsigned long long word;
-      std::memcpy(&word, p, 8);
-      constexpr unsigned long long kHigh = 0x8080808080808080ULL;
-      constexpr unsigned long long kOnes = 0x0101010101010101ULL;
-      // A byte below 0x20 or at 0x80 and above stops the fast path.
-      if (((word | (word - kOnes * 0x20)) & kHigh) != 0) break;
-      p += 8;
-    }
+    p += PrintableAsciiRun(p, static_cast<std::size_t>(end - p));
     if (p >= end) break;
     if (IsPlainAscii(*p)) {
       ++p;

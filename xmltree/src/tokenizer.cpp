@@ -562,7 +562,7 @@ bool XmlTokenizer::text(int quote, bool cdata, std::string& out) {
                                    stops.e);
       if (n > 0) {
         out.append(reinterpret_cast<const char*>(run.data()), n);
-        line_ += std::count(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(n), '\n');
+        line_ += CountLineFeeds(run.data(), n);
         recorder_.take(n);
         b0 = 0;
         b1 = run[n - 1];

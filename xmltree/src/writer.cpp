@@ -14,6 +14,30 @@ namespace svgfill::xmltree {
 
 namespace {
 
+// Counts what would be written, so that the text can be allocated once at its final size.
+class SizeCounter {
+ public:
+  void write(std::string_view text) { size_ += text.size(); }
+  // Each of the five escaped characters grows by its replacement, all of which are five bytes
+  // long but "&lt;" and "&gt;", which are four.
+  void writeEscaped(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_ += text.size();
+    for (std::size_t i = 0;; ++i) {
+      i += FindFirstOf5(bytes + i, text.size() - i, '&', '\'', '<', '>', '"');
+      if (i == text.size()) break;
+      size_ += bytes[i] == '<' || bytes[i] == '>' ? 3 : 4;
+    }
+  }
+  void write(char) { ++size_; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+void WriteEscaped(SizeCounter& out, std::string_view text) { out.writeEscaped(text); }
+
 template <class Sink>
 void WriteEscaped(Sink& out, std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -148,16 +172,6 @@ void WriteSubtree(Sink& out, const XmlNode& top, bool inherited, Passed& passed)
   }
 }
 
-// Counts what would be written, so that the text can be allocated once at its final size.
-class SizeCounter {
- public:
-  void write(std::string_view text) { size_ += text.size(); }
-  void write(char) { ++size_; }
-  [[nodiscard]] std::size_t size() const { return size_; }
-
- private:
-  std::size_t size_ = 0;
-};
 
 template <class Sink, class Passed>
 void WriteDocument(Sink& out, const XmlNode& node, Passed& passed) {
