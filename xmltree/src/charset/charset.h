@@ -43,7 +43,8 @@ struct Encoding {
 
 enum class DecodeStatus : std::uint8_t {
   Done,        // all input consumed (and, with `last`, everything flushed)
-  NeedInput,   // the input ends inside a sequence; the unconsumed bytes must be offered again
+  NeedInput,   // the input ends inside a sequence (without `last`); the unconsumed bytes, at
+               // most three, must be offered again at the front of the next input
   NeedOutput,  // the output space is too small for the next character
 };
 
@@ -54,7 +55,9 @@ struct DecodeResult {
 };
 
 // A streaming decoder from one encoding to UTF-8. Malformed or unmapped input becomes U+FFFD;
-// a decoder never fails. Its state carries from one call to the next.
+// a decoder never fails. Its state (the mode of iso-2022-jp, say) carries from one call to the
+// next; a sequence cut off by the end of the input is left unconsumed rather than kept, so the
+// result is the same however the input is split, and an empty input changes nothing.
 class Decoder {
  public:
   virtual ~Decoder() = default;
@@ -67,8 +70,10 @@ class Decoder {
 // A fresh decoder for `encoding`.
 [[nodiscard]] std::unique_ptr<Decoder> MakeDecoder(const Encoding& encoding);
 
-// Streams the bytes of `source` through a decoder: its read() hands out UTF-8 text, then the
-// source's end or error. Undecoded and decoded bytes wait in two fixed 4096-byte buffers.
+// Streams the bytes of `source` (which must outlive the reader) through a decoder: its read()
+// hands out UTF-8 text, then the source's end or its error unchanged; a sequence that the error
+// cuts off is dropped. Undecoded and decoded bytes wait in two fixed 4096-byte buffers, and the
+// source is read only when the undecoded ones are used up but for an incomplete sequence.
 class DecodingReader final : public ByteSource {
  public:
   DecodingReader(ByteSource& source, std::unique_ptr<Decoder> decoder);

@@ -1,0 +1,84 @@
+// Shift_JIS: ASCII and 0x80 stand for themselves, 0xA1..0xDF are halfwidth katakana, and a lead
+// byte 0x81..0x9F or 0xE0..0xFC with a trail byte is looked up in the JIS X 0208 index. The
+// user-defined range (lead bytes 0xF0..0xF9, which Windows maps to private use) decodes to
+// U+FFFD, a whole two-byte sequence for one U+FFFD.
+#include <cstddef>
+#include <iterator>
+
+#include "charset/charset_tables.h"
+#include "charset/decoders.h"
+#include "charset/utf8_sink.h"
+
+namespace svgfill::xmltree::charset {
+namespace {
+
+constexpr bool IsLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The pointers of the user-defined range.
+constexpr long kUserDefinedFirst = 8836;
+constexpr long kUserDefinedLast = 10715;
+
+// The pointer of a lead and a trail byte, or -1 for a trail byte outside the two ranges.
+constexpr long PointerOf(unsigned char lead, unsigned char trail) {
+  if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return -1;
+  const long offset = trail < 0x7F ? 0x40 : 0x41;
+  const long leadOffset = lead < 0xA0 ? 0x81 : 0xC1;
+  return (lead - leadOffset) * 188 + (trail - offset);
+}
+
+class ShiftJisDecoder final : public Decoder {
+ public:
+  DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
+                      bool last) override {
+    Utf8Sink sink(output);
+    const unsigned char* in = input.data();
+    const std::size_t n = input.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned char b = in[i];
+      if (b < 0x80) {
+        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
+        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
+        i += copied;
+        continue;
+      }
+      char32_t c = kReplacementCharacter;
+      std::size_t consumed = 1;
+      if (b == 0x80) {
+        c = 0x80;
+      } else if (b >= 0xA1 && b <= 0xDF) {
+        c = 0xFF61 - 0xA1 + char32_t{b};
+      } else if (IsLead(b)) {
+        if (i + 1 == n) {
+          if (!last) return Stop(i, sink, DecodeStatus::NeedInput);
+        } else {
+          const unsigned char trail = in[i + 1];
+          const long pointer = PointerOf(b, trail);
+          if (pointer >= kUserDefinedFirst && pointer <= kUserDefinedLast) {
+            consumed = 2;
+          } else {
+            const char32_t mapped =
+                pointer >= 0 && static_cast<std::size_t>(pointer) < std::size(tables::kJis0208)
+                    ? tables::kJis0208[pointer]
+                    : 0;
+            if (mapped != 0) c = mapped;
+            consumed = mapped != 0 || trail >= 0x80 ? 2 : 1;  // an ASCII trail byte is kept
+          }
+        }
+      }
+      if (!sink.put(c)) return Stop(i, sink, DecodeStatus::NeedOutput);
+      i += consumed;
+    }
+    return Stop(i, sink, DecodeStatus::Done);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> MakeShiftJisDecoder() {
+  return std::make_unique<ShiftJisDecoder>();
+}
+
+}  // namespace svgfill::xmltree::charset

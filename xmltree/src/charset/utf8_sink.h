@@ -1,0 +1,85 @@
+// The output side shared by the decoders: UTF-8 written into a caller's fixed span, and the
+// fast copy of ASCII runs that every ASCII-compatible decoder uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "charset/charset.h"
+
+namespace svgfill::xmltree::charset {
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Writes UTF-8 into a span and refuses a character that does not fit whole, so a decoder can
+// stop before a character and resume there with the next output span.
+class Utf8Sink {
+ public:
+  explicit Utf8Sink(std::span<unsigned char> output)
+      : begin_(output.data()), next_(output.data()), end_(output.data() + output.size()) {}
+
+  [[nodiscard]] std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
+  [[nodiscard]] std::size_t written() const { return static_cast<std::size_t>(next_ - begin_); }
+
+  // Writes the scalar value `c`, or writes nothing and returns false when it does not fit.
+  [[nodiscard]] bool put(char32_t c) {
+    if (c < 0x80) {
+      if (next_ == end_) return false;
+      *next_++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      if (room() < 2) return false;
+      *next_++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *next_++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      if (room() < 3) return false;
+      *next_++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *next_++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *next_++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+      if (room() < 4) return false;
+      *next_++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *next_++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *next_++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *next_++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return true;
+  }
+
+  // Copies `count` bytes that are already UTF-8; the caller has checked room().
+  void putBytes(const unsigned char* bytes, std::size_t count) {
+    if (count == 0) return;  // the output span may be empty, with no data pointer
+    std::memcpy(next_, bytes, count);
+    next_ += count;
+  }
+
+  // Copies the ASCII bytes at the start of [bytes, bytes + count), as many as fit, and returns
+  // how many it copied.
+  [[nodiscard]] std::size_t putAsciiRun(const unsigned char* bytes, std::size_t count) {
+    const std::size_t limit = count < room() ? count : room();
+    std::size_t n = 0;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (; n + 8 <= limit; n += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + n, sizeof word);
+      if ((word & kHighBits) != 0) break;
+    }
+    while (n < limit && bytes[n] < 0x80) ++n;
+    putBytes(bytes, n);
+    return n;
+  }
+
+ private:
+  unsigned char* begin_;
+  unsigned char* next_;
+  unsigned char* end_;
+};
+
+// The result of a decode() call that stopped after consuming `read` input bytes.
+[[nodiscard]] inline DecodeResult Stop(std::size_t read, const Utf8Sink& sink,
+                                       DecodeStatus status) {
+  return DecodeResult{read, sink.written(), status};
+}
+
+}  // namespace svgfill::xmltree::charset
