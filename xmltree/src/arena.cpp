@@ -8,7 +8,7 @@
 namespace svgfill::xmltree {
 
 namespace {
-constexpr std::size_t kMaxBlockSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxBlockSize = 1024 * 1024;
 }
 
 Arena::~Arena() {
