@@ -2,7 +2,10 @@
 """Runs the built svgfill command on files and compares, for each case, standard output, the
 first line of standard error and the exit status.
 
-Usage: run_cases.py SVGFILL EXAMPLES_DIR
+Usage: run_cases.py SVGFILL EXAMPLES_DIR [EMULATOR [ARG...]]
+
+With an emulator (for a cross build, say qemu-aarch64 -L SYSROOT), every run of SVGFILL goes
+through it.
 """
 import os
 import shutil
@@ -48,7 +51,7 @@ def cases(examples):
 
 
 def run(svgfill, workdir, args):
-    return subprocess.run([svgfill] + args, cwd=workdir, stdout=subprocess.PIPE,
+    return subprocess.run(svgfill + args, cwd=workdir, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
 
 
@@ -75,7 +78,8 @@ def check(name, proc, stdout, stderr_line, status, failures):
 
 
 def main():
-    svgfill = os.path.abspath(sys.argv[1])
+    # The command to start svgfill: the emulator, if any, then the binary.
+    svgfill = sys.argv[3:] + [os.path.abspath(sys.argv[1])]
     examples = sys.argv[2]
     failures = []
     count = 0
@@ -113,7 +117,7 @@ def unreadable(svgfill, failures):
         with open(path, "wb") as f:
             f.write(b"<a/>")
         os.chmod(path, 0)
-        cmd = [svgfill, "secret.svg"]
+        cmd = svgfill + ["secret.svg"]
         if os.geteuid() == 0:
             setpriv = shutil.which("setpriv")
             if setpriv is None:
