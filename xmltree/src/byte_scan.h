@@ -41,6 +41,10 @@ namespace svgfill::xmltree {
 [[nodiscard]] inline long long CountLineFeeds(const unsigned char* bytes, std::size_t size) {
   long long lines = 0;
   const unsigned char* end = bytes + size;
+  if (size < 32) {
+    for (; bytes < end; ++bytes) lines += *bytes == '\n';
+    return lines;
+  }
   while (bytes < end) {
     const void* hit = std::memchr(bytes, '\n', static_cast<std::size_t>(end - bytes));
     if (hit == nullptr) break;

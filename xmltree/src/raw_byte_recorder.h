@@ -39,7 +39,12 @@ class RawByteRecorder {
   void take(std::size_t count) noexcept {
     if (recording_ && size_ < kCapacity) {
       std::size_t n = std::min(count, kCapacity - size_);
-      std::memcpy(record_ + size_, input_->buffered().data(), n);
+      const unsigned char* from = input_->buffered().data();
+      if (n <= 16) {
+        for (std::size_t i = 0; i < n; ++i) record_[size_ + i] = from[i];
+      } else {
+        std::memcpy(record_ + size_, from, n);
+      }
       size_ += n;
     }
     input_->skip(count);

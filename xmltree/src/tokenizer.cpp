@@ -117,17 +117,11 @@ void XmlTokenizer::failInput(int c) {
   }
 }
 
-bool XmlTokenizer::mustGetc(int& c) {
-  c = getc();
-  if (c >= 0) return true;
-  failInput(c);
-  return false;
-}
-
 void XmlTokenizer::skipSpace() {
   for (;;) {
     if (held_ < 0) {
       std::span<const unsigned char> run = recorder_.buffered();
+      if (!run.empty() && !IsSpace(run[0])) return;  // the usual case: nothing to skip
       std::size_t n = 0;
       long long lines = 0;
       while (n < run.size() && IsSpace(run[n])) lines += run[n++] == '\n';

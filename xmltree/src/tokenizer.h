@@ -66,7 +66,14 @@ class XmlTokenizer {
     held_ = c;
     if (c == '\n') --line_;
   }
-  bool mustGetc(int& c);
+  // A byte that must be there: at the end of the input the error is "unexpected EOF".
+  bool mustGetc(int& c) {
+    c = getc();
+    if (c >= 0) [[likely]]
+      return true;
+    failInput(c);
+    return false;
+  }
   void failInput(int c);
   bool syntaxError(std::string description);
 
