@@ -1,0 +1,230 @@
+// Reads, fills and writes arbitrary bytes. Every feeding of the same bytes (whole, a byte at a
+// time, pieces around the 4096-byte buffer) must give the same text and the same error; a
+// document that was written is read again and must come back unchanged, except where the
+// writer's rules themselves change what a second reading sees.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources.h"
+#include "svgfill/filler/fill.h"
+#include "svgfill/xmltree/document.h"
+#include "text_check.h"
+
+namespace {
+
+using svgfill::ErrorKind;
+using svgfill::filler::Fill;
+using svgfill::filler::FillResult;
+using svgfill::filler::FillTable;
+using svgfill::testing::EveryNBytes;
+using svgfill::testing::SplitSource;
+using svgfill::xmltree::NodeKind;
+using svgfill::xmltree::XmlAttr;
+using svgfill::xmltree::XmlNode;
+
+const FillTable& Table() {
+  static const FillTable table{{"foo", "bar"}, {"a", "b"}};
+  return table;
+}
+
+struct Outcome {
+  std::string text;
+  std::string error;
+  ErrorKind kind = ErrorKind::None;
+  long long line = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome FillFed(std::string_view input, std::vector<std::size_t> cuts) {
+  SplitSource source(input, std::move(cuts));
+  FillResult result = Fill(source, Table());
+  return {std::move(result.filledSvg), result.err.message(), result.err.kind(), result.err.line()};
+}
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// Calls `visit` for every node below `root`, in document order, without recursion.
+template <class Visit>
+void ForEachNode(const XmlNode& root, Visit visit) {
+  const XmlNode* node = root.firstChild;
+  while (node != nullptr) {
+    visit(*node);
+    if (node->firstChild != nullptr) {
+      node = node->firstChild;
+      continue;
+    }
+    while (node != nullptr && node->nextSibling == nullptr) {
+      node = node->parent == &root ? nullptr : node->parent;
+    }
+    if (node != nullptr) node = node->nextSibling;
+  }
+}
+
+bool HasEscapedCharacter(std::string_view text) {
+  return text.find_first_of("&'<>\"") != std::string_view::npos;
+}
+
+bool BeginsLikeCData(std::string_view text) {
+  static constexpr std::string_view kOpening = "![CDATA[";
+  if (text.size() < kOpening.size()) return false;
+  for (std::size_t i = 0; i < kOpening.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kOpening[i]) return false;
+  }
+  return true;
+}
+
+// The value of `param` in a declaration's content: the first place where the name is followed
+// by "=" and a quote, up to the next quote of that kind; empty when there is none.
+std::string_view DeclaredValue(std::string_view param, std::string_view content) {
+  const std::string key = std::string(param) + "=";
+  std::size_t from = 0;
+  while (from < content.size()) {
+    std::size_t at = content.find(key, from);
+    if (at == std::string_view::npos || at + key.size() >= content.size()) return {};
+    char quote = content[at + key.size()];
+    from = at + key.size() + 1;
+    if (quote == '"' || quote == '\'') {
+      std::size_t end = content.find(quote, from);
+      if (end == std::string_view::npos) return {};
+      return content.substr(from, end - from);
+    }
+  }
+  return {};
+}
+
+bool IsUtf8Name(std::string_view label) {
+  if (label.size() != 5) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    char c = label[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "utf-8"[i]) return false;
+  }
+  return true;
+}
+
+// An XML declaration as written: would a second reading refuse its version or switch to
+// another decoder because of it?
+bool WrittenDeclarationActs(const XmlNode& node) {
+  std::string content;
+  for (const XmlAttr& a : node.attrs) {
+    if (!content.empty()) content += ' ';
+    if (!a.space.empty()) content.append(a.space).append(":");
+    content.append(a.local).append("=\"").append(a.value).append("\"");
+  }
+  std::string_view version = DeclaredValue("version", content);
+  std::string_view encoding = DeclaredValue("encoding", content);
+  return (!version.empty() && version != "1.0") || (!encoding.empty() && !IsUtf8Name(encoding));
+}
+
+// True when the writer's rules let a second reading of this tree's text differ from the first:
+// pseudo-attribute values are escaped on output but read back raw; a carriage return in text or
+// a value is written as it is and read back as a line feed; text that begins like a CDATA
+// section is written as text and read back as one, and only text can hold "]]>"; a written XML
+// declaration may name a version or an encoding that the first reading never saw.
+bool SecondReadingMayDiffer(const XmlNode& root) {
+  bool differs = false;
+  ForEachNode(root, [&](const XmlNode& node) {
+    switch (node.kind) {
+      case NodeKind::Declaration:
+        for (const XmlAttr& a : node.attrs) differs |= HasEscapedCharacter(a.value);
+        if (!differs && node.data == "xml") differs |= WrittenDeclarationActs(node);
+        break;
+      case NodeKind::Element:
+        for (const XmlAttr& a : node.attrs) differs |= a.value.find('\r') != std::string_view::npos;
+        break;
+      case NodeKind::Text:
+        differs |= node.data.find('\r') != std::string_view::npos;
+        differs |= BeginsLikeCData(node.data) ||
+                   BeginsLikeCData(svgfill::xmltree::TrimWhiteSpace(node.data));
+        break;
+      case NodeKind::CData:
+        differs |= node.data.find('\r') != std::string_view::npos;
+        differs |= node.data.find("]]>") != std::string_view::npos;
+        break;
+      default:
+        break;
+    }
+  });
+  return differs;
+}
+
+// The resolved namespace of every element and attribute, in document order.
+std::string Namespaces(const XmlNode& root) {
+  std::string out;
+  ForEachNode(root, [&](const XmlNode& node) {
+    if (node.kind != NodeKind::Element) return;
+    out.append(node.namespaceUri).push_back('\x01');
+    for (const XmlAttr& a : node.attrs) out.append(a.namespaceUri).push_back('\x02');
+    out.push_back('\x03');
+  });
+  return out;
+}
+
+std::string NamespacesOf(std::string_view text) {
+  SplitSource source(text);
+  svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
+  if (parsed.error) return "refused: " + parsed.error.message();
+  return Namespaces(*parsed.document->root());
+}
+
+bool IsMissingNamespace(const Outcome& outcome) {
+  return outcome.kind == ErrorKind::InvalidDocument &&
+         outcome.error.find(", namespace ") != std::string::npos;
+}
+
+void CheckOutcome(const Outcome& outcome) {
+  if (outcome.kind == ErrorKind::None) {
+    Check(outcome.error.empty());
+    Check(outcome.text.starts_with("<?"));
+    return;
+  }
+  Check(outcome.text.empty());
+  Check(!outcome.error.empty());
+  if (outcome.kind == ErrorKind::Syntax) {
+    Check(outcome.line >= 1);
+    Check(outcome.error.starts_with("XML syntax error on line " + std::to_string(outcome.line) +
+                                    ": "));
+  } else {
+    Check(outcome.line == 0);
+  }
+}
+
+void CheckSecondReading(std::string_view input, const Outcome& first) {
+  SplitSource source(input);
+  svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
+  Check(!parsed.error);
+  const XmlNode& root = *parsed.document->root();
+  if (SecondReadingMayDiffer(root)) return;
+
+  const Outcome second = FillFed(first.text, {});
+  if (second == first) return;
+  // Written prefixes can put a name into another namespace on the second reading, or leave
+  // it in none that is declared; everything else must come back as it was.
+  if (second.kind != ErrorKind::None) {
+    Check(IsMissingNamespace(second));
+    return;
+  }
+  Check(NamespacesOf(first.text) != Namespaces(root));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const Outcome whole = FillFed(input, {});
+  CheckOutcome(whole);
+  for (std::size_t piece :
+       {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
+    Check(FillFed(input, EveryNBytes(size, piece)) == whole);
+  }
+  if (whole.kind == ErrorKind::None) CheckSecondReading(input, whole);
+  return 0;
+}

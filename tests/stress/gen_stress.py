@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Stress inputs for svgfill: huge, deep, wide and truncated documents.
+
+    gen_stress.py generate CASE DIR          writes DIR/CASE.svg and DIR/CASE.expected
+    gen_stress.py run CASE SVGFILL DIR [--factor F] [--slack-mb S] [--per-node N]
+                                             generates CASE, runs the command on it, checks it
+
+Each case is a document with the text or the error that the command must give for it. `run`
+checks standard output (the filled document and a line feed), the first line of standard error
+and the exit status, and that the command's peak resident memory stays below
+FACTOR * input size + SLACK megabytes (plus PER_NODE bytes for every node of the tree, where a
+case's nodes outnumber its bytes). Correctness only: the time it prints is for the record.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+MB = 1 << 20
+DECL = b'<?xml version="1.0"?>'
+INKSCAPE = b'xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
+
+
+class Case:
+    """A document and what the command must make of it."""
+
+    def __init__(self, document, output=None, error=None, nodes=0):
+        self.document = document
+        self.output = output  # the filled document, without the command's line feed
+        self.error = error  # the message after "panic: "
+        self.nodes = nodes  # how many tree nodes the document makes, roughly
+
+
+def deep(depth=1_000_000):
+    # The innermost element carries the label and is renamed; every other one is a plain <g>.
+    opening = b'<svg ' + INKSCAPE + b'>' + b'<g>' * (depth - 2)
+    closing = b'</g>' * (depth - 2) + b'</svg>'
+    document = opening + b'<t inkscape:label="foo"/>' + closing
+    output = DECL + opening + b'<bar inkscape:label="foo"></bar>' + closing
+    return Case(document, output, nodes=depth)
+
+
+def siblings(count=1_000_000):
+    # Every thousandth sibling is labelled; text between siblings at every hundredth.
+    parts_in, parts_out = [], []
+    for i in range(count):
+        if i % 1000 == 0:
+            parts_in.append(b'<g inkscape:label="foo" id="g%d"/>' % i)
+            parts_out.append(b'<bar inkscape:label="foo" id="g%d"></bar>' % i)
+        elif i % 100 == 0:
+            parts_in.append(b'<g/>\n')
+            parts_out.append(b'<g></g>\n')
+        else:
+            parts_in.append(b'<g/>')
+            parts_out.append(b'<g></g>')
+    head = b'<svg ' + INKSCAPE + b'>'
+    document = head + b''.join(parts_in) + b'</svg>'
+    output = DECL + head + b''.join(parts_out) + b'</svg>'
+    return Case(document, output, nodes=count + count // 100)
+
+
+def attributes(count=100_000, declarations=10_000):
+    # One element: 10,000 prefixes each bound to its own namespace, then 100,000 attributes, a
+    # tenth of them in those namespaces. The element itself is written with one of the prefixes,
+    # keeps it, and is renamed by its label.
+    decls = [b' xmlns:p%d="urn:x:%d"' % (i, i) for i in range(declarations)]
+    attrs = []
+    for i in range(count):
+        if i % 10 == 0:
+            attrs.append(b' p%d:a%d="%d"' % (i // 10 % declarations, i, i))
+        else:
+            attrs.append(b' a%d="v%d"' % (i, i))
+    rest = b' ' + INKSCAPE + b' inkscape:label="foo"' + b''.join(decls) + b''.join(attrs)
+    document = b'<p7:e' + rest + b'/>'
+    output = DECL + b'<p7:bar' + rest + b'></p7:bar>'
+    return Case(document, output)
+
+
+# A piece of text with references, quotes and non-ASCII characters, as read and as written.
+TEXT_IN = b'lorem "q" &apos;s&apos; &amp; &lt;b&gt; &#233;&#x10348; \xc3\xa9\xe2\x82\xac\t\r\n'
+TEXT_OUT = b'lorem &#34;q&#34; &#39;s&#39; &amp; &lt;b&gt; \xc3\xa9\xf0\x90\x8d\x88 \xc3\xa9\xe2\x82\xac\t\n'
+
+
+def repeated(piece_in, piece_out, size):
+    """Both pieces as often as `piece_in` takes to reach `size` bytes."""
+    count = size // len(piece_in) + 1
+    return piece_in * count, piece_out * count
+
+
+def text(size=64 * MB):
+    body_in, body_out = repeated(TEXT_IN, TEXT_OUT, size)
+    document = b'<svg ' + INKSCAPE + b'><t inkscape:label="foo">' + body_in + b'</t></svg>'
+    output = (DECL + b'<svg ' + INKSCAPE + b'><bar inkscape:label="foo">' + body_out +
+              b'</bar></svg>')
+    return Case(document, output)
+
+
+def attribute_value(size=64 * MB):
+    # In apostrophes, so that the double quotes in the value stay literal.
+    piece_in = TEXT_IN.replace(b'&apos;', b'&#39;')
+    body_in, body_out = repeated(piece_in, TEXT_OUT, size)
+    document = b"<svg " + INKSCAPE + b" inkscape:label='foo' d='" + body_in + b"'/>"
+    output = (DECL + b'<bar ' + INKSCAPE + b' inkscape:label="foo" d="' + body_out +
+              b'"></bar>')
+    return Case(document, output)
+
+
+def instructions(count=100_000):
+    # Half before the root element, after the declaration, and half inside it; each is written
+    # back with its pseudo-attributes re-quoted.
+    half = count // 2
+    before_in = b''.join(b"<?p%d a='%d' b=\"x\"?>\n" % (i % 7, i) for i in range(half))
+    before_out = b''.join(b'<?p%d a="%d" b="x"?>\n' % (i % 7, i) for i in range(half))
+    inside_in = b''.join(b"<?q n='%d'  m?>" % i for i in range(count - half))
+    inside_out = b''.join(b'<?q n="%d"?>' % i for i in range(count - half))
+    head = DECL + b'\n'
+    document = (head + before_in + b'<svg ' + INKSCAPE + b'><g inkscape:label="foo">' +
+                inside_in + b'</g></svg>')
+    output = (head + before_out + b'<svg ' + INKSCAPE + b'><bar inkscape:label="foo">' +
+              inside_out + b'</bar></svg>')
+    return Case(document, output, nodes=count)
+
+
+# A small template for the truncation case, in pieces: each piece's kind says what a cut inside
+# it gives. "markup": the input ends inside a tag, declaration, comment or reference; "text":
+# character data, where a cut inside a character makes it malformed UTF-8; "cdata": the content
+# and the closing "]]>" of a CDATA section.
+TEMPLATE_HEAD = [
+    ('markup', b'<?xml version="1.0" encoding="UTF-8" standalone="no"?>'),
+    ('text', b'\n'),
+    ('markup', b'<!-- drawn by hand, \xc3\xa9 -->'),
+    ('text', b'\n'),
+]
+TEMPLATE_BODY = [
+    ('markup', b'<svg xmlns="http://www.w3.org/2000/svg" ' + INKSCAPE +
+     b'\n     xmlns:svg="http://www.w3.org/2000/svg" width="10">'),
+    ('text', b'\n  '),
+    ('markup', b'<g inkscape:label="foo" id="g1">'),
+    ('text', b'caf\xc3\xa9 \xe2\x82\xac '),
+    ('markup', b'&amp;'),
+    ('text', b' \xf0\x9f\x98\x80'),
+    ('markup', b'<svg:rect x="1"/>'),
+    ('markup', b'<![CDATA['),
+    ('cdata', b'<b> & \xc3\xa9]]>'),
+    ('markup', b'</g>'),
+    ('text', b'\r\n  '),
+    ('markup', b'<?pi a="1"?>'),
+    ('markup', b'</svg>'),
+]
+TEMPLATE_TAIL = [('text', b'\n'), ('markup', b'<!-- end -->'), ('text', b'\n')]
+# The head and body as the command writes them: the attributes of the root re-spaced, the
+# labelled element renamed, the empty element with an end tag, CR LF read as LF.
+TEMPLATE_WRITTEN = (
+    b'<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n'
+    b'<!-- drawn by hand, \xc3\xa9 -->\n'
+    b'<svg xmlns="http://www.w3.org/2000/svg" ' + INKSCAPE +
+    b' xmlns:svg="http://www.w3.org/2000/svg" width="10">\n  '
+    b'<bar inkscape:label="foo" id="g1">caf\xc3\xa9 \xe2\x82\xac &amp; \xf0\x9f\x98\x80'
+    b'<svg:rect x="1"></svg:rect><![CDATA[<b> & \xc3\xa9]]></bar>\n  <?pi a="1"?></svg>')
+
+
+def truncations():
+    """Every prefix of the template, with the text or error that it must give."""
+    pieces = TEMPLATE_HEAD + TEMPLATE_BODY + TEMPLATE_TAIL
+    document = b''.join(p for _, p in pieces)
+    head = b''.join(p for _, p in TEMPLATE_HEAD)
+    body_end = len(head) + sum(len(p) for _, p in TEMPLATE_BODY)
+    # Where each piece starts, its kind, and the ends of pieces after which a document is whole.
+    starts, at = [], 0
+    for kind, piece in pieces:
+        starts.append((at, at + len(piece), kind))
+        at += len(piece)
+    whole_after = {body_end, body_end + 1, body_end + 1 + len(b'<!-- end -->'), len(document)}
+
+    cases = []
+    for cut in range(len(document) + 1):
+        prefix = document[:cut]
+        line = 1 + prefix.count(b'\n')
+        eof = 'XML syntax error on line %d: unexpected EOF' % line
+        if cut in whole_after:
+            cases.append((cut, Case(prefix, TEMPLATE_WRITTEN + document[body_end:cut])))
+            continue
+        if cut <= len(head) and any(cut in (s, e) for s, e, _ in starts):
+            # Between pieces, before the root element: no element at all.
+            cases.append((cut, Case(prefix, error='xmltree: invalid XML document')))
+            continue
+        error = eof
+        for s, e, kind in starts:
+            if kind == 'cdata' and s <= cut < e:
+                error = 'XML syntax error on line %d: unexpected EOF in CDATA section' % line
+            elif s < cut < e:
+                if kind == 'cdata':
+                    error = 'XML syntax error on line %d: unexpected EOF in CDATA section' % line
+                elif kind == 'text' and not is_utf8(prefix[s:cut]):
+                    error = 'XML syntax error on line %d: invalid UTF-8' % line
+        cases.append((cut, Case(prefix, error=error)))
+    return cases
+
+
+def is_utf8(data):
+    try:
+        data.decode('utf-8')
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
+CASES = {
+    'deep': deep,
+    'siblings': siblings,
+    'attributes': attributes,
+    'text': text,
+    'attribute_value': attribute_value,
+    'instructions': instructions,
+}
+
+
+class Outcome:
+    def __init__(self, returncode, stdout, stderr, peak_kb):
+        self.returncode, self.stdout, self.stderr, self.peak_kb = returncode, stdout, stderr, peak_kb
+
+
+def run_command(svgfill, path):
+    """Runs the command on `path`; its outputs, exit status and own peak resident memory."""
+    out_path, err_path = path + '.out', path + '.err'
+    with open(out_path, 'wb') as out, open(err_path, 'wb') as err:
+        proc = subprocess.Popen([svgfill, path], stdout=out, stderr=err)
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+    with open(out_path, 'rb') as out, open(err_path, 'rb') as err:
+        outcome = Outcome(proc.returncode, out.read(), err.read(), usage.ru_maxrss)
+    os.remove(out_path)
+    os.remove(err_path)
+    return outcome
+
+
+def check(name, case, proc):
+    """None when the command did what the case says, else a description of the difference."""
+    if case.error is not None:
+        first = proc.stderr.split(b'\n', 1)[0].decode('utf-8', 'replace')
+        if proc.returncode != 2 or proc.stdout or first != 'panic: ' + case.error:
+            return '%s: wanted status 2 and "panic: %s", got status %d and "%s" (%d bytes out)' % (
+                name, case.error, proc.returncode, first, len(proc.stdout))
+        return None
+    if proc.returncode != 0 or proc.stderr:
+        return '%s: wanted success, got status %d: %s' % (
+            name, proc.returncode, proc.stderr[:300].decode('utf-8', 'replace'))
+    want = case.output + b'\n'
+    if proc.stdout != want:
+        at = next((i for i, (a, b) in enumerate(zip(proc.stdout, want)) if a != b),
+                  min(len(proc.stdout), len(want)))
+        return '%s: output differs at byte %d of %d (wanted %d): got %r, wanted %r' % (
+            name, at, len(proc.stdout), len(want), proc.stdout[max(0, at - 40):at + 40],
+            want[max(0, at - 40):at + 40])
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    sub = parser.add_subparsers(dest='command', required=True)
+    gen = sub.add_parser('generate')
+    gen.add_argument('case', choices=sorted(CASES) + ['truncated'])
+    gen.add_argument('dir')
+    run = sub.add_parser('run')
+    run.add_argument('case', choices=sorted(CASES) + ['truncated'])
+    run.add_argument('svgfill')
+    run.add_argument('dir')
+    run.add_argument('--factor', type=float, default=6.0)
+    run.add_argument('--slack-mb', type=float, default=50.0)
+    run.add_argument('--per-node', type=float, default=0.0)
+    args = parser.parse_args()
+    os.makedirs(args.dir, exist_ok=True)
+
+    if args.case == 'truncated':
+        cases = [('truncated at %d' % cut, case) for cut, case in truncations()]
+    else:
+        cases = [(args.case, CASES[args.case]())]
+    if args.command == 'generate':
+        for name, case in cases:
+            stem = os.path.join(args.dir, name.replace(' ', '_'))
+            with open(stem + '.svg', 'wb') as f:
+                f.write(case.document)
+            with open(stem + '.expected', 'wb') as f:
+                f.write(case.output + b'\n' if case.error is None else
+                        ('panic: ' + case.error + '\n').encode())
+        return 0
+
+    failures = []
+    peak_kb, input_size, nodes, seconds = 0, 0, 0, 0.0
+    path = os.path.join(args.dir, args.case + '.svg')
+    for name, case in cases:
+        with open(path, 'wb') as f:
+            f.write(case.document)
+        started = time.monotonic()
+        proc = run_command(args.svgfill, path)
+        seconds += time.monotonic() - started
+        if proc.peak_kb > peak_kb:
+            peak_kb, input_size, nodes = proc.peak_kb, len(case.document), case.nodes
+        problem = check(name, case, proc)
+        if problem:
+            failures.append(problem)
+            if len(failures) >= 10:
+                break
+    os.remove(path)
+
+    limit = args.factor * input_size + args.slack_mb * MB + args.per_node * nodes
+    # The command's time is reported for the record only; nothing depends on it.
+    print('%s: %d case(s), input %.1f MB, peak RSS %.1f MB, limit %.1f MB, command %.2f s' % (
+        args.case, len(cases), input_size / MB, peak_kb * 1024 / MB, limit / MB, seconds))
+    if peak_kb * 1024 > limit:
+        failures.append('%s: peak RSS %.1f MB over the limit %.1f MB' % (
+            args.case, peak_kb * 1024 / MB, limit / MB))
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
