@@ -167,7 +167,7 @@ def truncations():
     document = b''.join(p for _, p in pieces)
     head = b''.join(p for _, p in TEMPLATE_HEAD)
     body_end = len(head) + sum(len(p) for _, p in TEMPLATE_BODY)
-    # Where each piece starts, its kind, and the ends of pieces after which a document is whole.
+    # Where each piece starts and ends, with its kind; the cuts after which a document is whole.
     starts, at = [], 0
     for kind, piece in pieces:
         starts.append((at, at + len(piece), kind))
@@ -190,11 +190,8 @@ def truncations():
         for s, e, kind in starts:
             if kind == 'cdata' and s <= cut < e:
                 error = 'XML syntax error on line %d: unexpected EOF in CDATA section' % line
-            elif s < cut < e:
-                if kind == 'cdata':
-                    error = 'XML syntax error on line %d: unexpected EOF in CDATA section' % line
-                elif kind == 'text' and not is_utf8(prefix[s:cut]):
-                    error = 'XML syntax error on line %d: invalid UTF-8' % line
+            elif kind == 'text' and s < cut < e and not is_utf8(prefix[s:cut]):
+                error = 'XML syntax error on line %d: invalid UTF-8' % line
         cases.append((cut, Case(prefix, error=error)))
     return cases
 
