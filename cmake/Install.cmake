@@ -1,0 +1,54 @@
+# Installing the command with its manual page, and the libraries with their headers and the
+# files through which other projects find them: a CMake package (find_package(svgfill), targets
+# svgfill::filler and svgfill::xmltree) and a pkg-config file. Components: "runtime" for the
+# command, "development" for the rest.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(SVGFILL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/svgfill)
+
+install(TARGETS svgfill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/svgfill.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT runtime)
+
+install(TARGETS svgfill_xmltree svgfill_filler EXPORT svgfillTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/xmltree/include/ ${PROJECT_SOURCE_DIR}/pkg/filler/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+install(EXPORT svgfillTargets NAMESPACE svgfill:: DESTINATION ${SVGFILL_CMAKE_DIR}
+        COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/svgfillConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/svgfillConfig.cmake INSTALL_DESTINATION ${SVGFILL_CMAKE_DIR})
+# Before 1.0 a minor version may change the interface. The word size is checked as well, so
+# that a build for another machine is not taken.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/svgfillConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/svgfillConfig.cmake
+              ${PROJECT_BINARY_DIR}/svgfillConfigVersion.cmake
+        DESTINATION ${SVGFILL_CMAKE_DIR} COMPONENT development)
+
+# The pkg-config file names its prefix relative to its own place, so that an installed tree
+# can be moved (or unpacked from the Debian package anywhere) and still be found.
+if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+  set(SVGFILL_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+else()
+  file(RELATIVE_PATH SVGFILL_PC_UP /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" SVGFILL_PC_UP ${SVGFILL_PC_UP})
+  set(SVGFILL_PC_PREFIX "\${pcfiledir}/${SVGFILL_PC_UP}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_${dir}})
+    set(SVGFILL_PC_${dir} ${CMAKE_INSTALL_${dir}})
+  else()
+    set(SVGFILL_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/svgfill.pc.in ${PROJECT_BINARY_DIR}/svgfill.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/svgfill.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)
+
+if(PROJECT_IS_TOP_LEVEL)
+  include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)
+endif()
