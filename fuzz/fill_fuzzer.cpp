@@ -180,6 +180,67 @@ bool IsMissingNamespace(const Outcome& outcome) {
          outcome.error.find(", namespace ") != std::string::npos;
 }
 
+// The descriptions of syntax errors; those that go on with a name or a character end with the
+// text before it.
+constexpr std::string_view kDescriptions[] = {
+    "unexpected EOF",
+    "unexpected EOF in CDATA section",
+    "expected element name after <",
+    "expected element name after </",
+    "invalid characters between </",
+    "expected target name after <?",
+    "invalid XML name: ",
+    "invalid sequence <!- not part of <!--",
+    "invalid sequence \"--\" not allowed in comments",
+    "invalid <![ sequence",
+    "expected /> in element",
+    "expected attribute name in element",
+    "attribute name without = in element",
+    "unquoted or missing attribute value in element",
+    "unescaped < inside quoted string",
+    "unescaped ]]> not in CDATA section",
+    "invalid character entity ",
+    "invalid UTF-8",
+    "illegal character code U+",
+    "element <",
+    "unexpected end element </",
+};
+
+bool IsKnownDescription(std::string_view description) {
+  for (std::string_view known : kDescriptions) {
+    if (known.back() == ' ' || known.back() == '<' || known.back() == '/' || known.back() == '+') {
+      if (description.starts_with(known)) return true;
+    } else if (description == known) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Each kind of error has its own form of message.
+bool IsKnownMessage(const Outcome& outcome) {
+  const std::string_view message = outcome.error;
+  switch (outcome.kind) {
+    case ErrorKind::Syntax: {
+      const std::string lead = "XML syntax error on line " + std::to_string(outcome.line) + ": ";
+      return outcome.line >= 1 && message.starts_with(lead) &&
+             IsKnownDescription(message.substr(lead.size()));
+    }
+    case ErrorKind::Version:
+      return message.starts_with("xml: unsupported version \"") &&
+             message.ends_with("\"; only version 1.0 is supported");
+    case ErrorKind::Charset:
+      return message.starts_with("xml: opening charset \"") &&
+             message.find("\": unsupported charset: \"") != std::string_view::npos;
+    case ErrorKind::InvalidDocument:
+      return message == "xmltree: invalid XML document" ||
+             (message.starts_with("xmltree: invalid XML document, namespace ") &&
+              message.ends_with(" is missing"));
+    default:
+      return false;
+  }
+}
+
 void CheckOutcome(const Outcome& outcome) {
   if (outcome.kind == ErrorKind::None) {
     Check(outcome.error.empty());
@@ -187,14 +248,26 @@ void CheckOutcome(const Outcome& outcome) {
     return;
   }
   Check(outcome.text.empty());
-  Check(!outcome.error.empty());
-  if (outcome.kind == ErrorKind::Syntax) {
-    Check(outcome.line >= 1);
-    Check(outcome.error.starts_with("XML syntax error on line " + std::to_string(outcome.line) +
-                                    ": "));
-  } else {
-    Check(outcome.line == 0);
+  Check(IsKnownMessage(outcome));
+  Check(outcome.kind == ErrorKind::Syntax || outcome.line == 0);
+}
+
+// A source that fails after its last byte: the failure reaches the caller unchanged, unless the
+// bytes before it were refused already; fed whole or a byte at a time alike.
+void CheckFailingSource(std::string_view input, const Outcome& whole) {
+  const svgfill::Error failure(ErrorKind::Read, "read t.svg: input/output error");
+  Outcome outcomes[2];
+  for (int i = 0; i < 2; ++i) {
+    SplitSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
+                       failure);
+    FillResult result = Fill(source, Table());
+    outcomes[i] = {std::move(result.filledSvg), result.err.message(), result.err.kind(),
+                   result.err.line()};
   }
+  Check(outcomes[0] == outcomes[1]);
+  const Outcome& failed = outcomes[0];
+  Check(failed.text.empty());
+  Check(failed.error == failure.message() || (whole.kind != ErrorKind::None && failed == whole));
 }
 
 void CheckSecondReading(std::string_view input, const Outcome& first) {
@@ -225,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
     Check(FillFed(input, EveryNBytes(size, piece)) == whole);
   }
+  CheckFailingSource(input, whole);
   if (whole.kind == ErrorKind::None) CheckSecondReading(input, whole);
   return 0;
 }
