@@ -1,6 +1,7 @@
 // Filling: which elements a label selects, and what the filled document looks like.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -30,6 +31,9 @@ struct Case {
   FillTable data;
   std::string filledBody;
 };
+
+// Test names in listings show the case name rather than the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FillTest : public ::testing::TestWithParam<Case> {};
 

@@ -2,6 +2,7 @@
 // decoded text becomes, and what the recorded bytes still tell after the switch.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -15,6 +16,9 @@ struct Case {
   std::string output;
   std::string error = {};
 };
+
+// Test names in listings show the case name rather than the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class CharsetSwitchTest : public ::testing::TestWithParam<Case> {};
 

@@ -1,6 +1,7 @@
 // Every refusal of the tokenizer, with its exact text and line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -13,6 +14,9 @@ struct Case {
   std::string input;
   std::string error;  // the whole error text
 };
+
+// Test names in listings show the case name rather than the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ErrorTest : public ::testing::TestWithParam<Case> {};
 

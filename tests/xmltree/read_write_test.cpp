@@ -1,6 +1,7 @@
 // What the reader keeps and how the writer forms the text: whole documents in, text out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -14,6 +15,9 @@ struct Case {
   std::string output;  // expected text; empty when `error` is expected instead
   std::string error = {};
 };
+
+// Test names in listings show the case name rather than the bytes of the case.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ReadWriteTest : public ::testing::TestWithParam<Case> {};
 

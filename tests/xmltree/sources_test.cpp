@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -108,6 +109,7 @@ struct Adapter {
   const char* name;
   std::function<void(std::string_view bytes, const UseSource& use)> over;
 };
+void PrintTo(const Adapter& c, std::ostream* os) { *os << c.name; }
 
 const Adapter kAdapters[] = {
     {"memory",
@@ -202,6 +204,7 @@ struct StreamErrorCase {
   std::string sourceName;  // empty for the default
   std::string error;
 };
+void PrintTo(const StreamErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamErrorTest : public ::testing::TestWithParam<StreamErrorCase> {};
 
@@ -262,6 +265,7 @@ struct FdErrorCase {
   xmltree::ErrorDescriber describe;  // empty for the library's own table
   std::function<std::string(int fd)> error;
 };
+void PrintTo(const FdErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class FdErrorTest : public ::testing::TestWithParam<FdErrorCase> {};
 
