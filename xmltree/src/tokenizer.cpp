@@ -168,7 +168,13 @@ bool XmlTokenizer::name(std::string& out, std::size_t& size) {
   std::size_t start = out.size();
   if (!readName(out)) return false;
   std::string_view read = std::string_view(out).substr(start);
-  if (!IsXmlName(read)) return syntaxError("invalid XML name: " + std::string(read));
+  // Name bytes below 0x80 are name characters; of them only a digit, "." or "-" cannot begin a
+  // name. Names with other bytes get the whole test.
+  bool ascii = true;
+  for (char c : read) ascii &= static_cast<unsigned char>(c) < 0x80;
+  bool valid = ascii ? !(read[0] == '.' || read[0] == '-' || (read[0] >= '0' && read[0] <= '9'))
+                     : IsXmlName(read);
+  if (!valid) return syntaxError("invalid XML name: " + std::string(read));
   size = read.size();
   return true;
 }
