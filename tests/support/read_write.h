@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,24 @@ inline std::string CaseName(std::string_view name) {
     out += keep ? c : '_';
   }
   return out;
+}
+
+// A document, and the text it is written back as or the error that refuses it.
+struct DocumentCase {
+  const char* name;
+  std::string input;
+  std::string output;      // expected text; empty when `error` is expected instead
+  std::string error = {};  // the whole error text
+};
+
+// Test names in listings show the case name rather than the bytes of the case.
+inline void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+
+// Reads the case's input through every feeding and checks what comes out.
+inline void ExpectOutcome(const DocumentCase& c) {
+  RoundTrip result = ReadAndWrite(c.input);
+  EXPECT_EQ(result.error, c.error);
+  EXPECT_EQ(result.output, c.output);
 }
 
 // Names each case of a parameterised suite after its `name` field.

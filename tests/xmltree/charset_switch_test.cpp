@@ -2,7 +2,6 @@
 // decoded text becomes, and what the recorded bytes still tell after the switch.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -10,24 +9,11 @@
 namespace svgfill::testing {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string output;
-  std::string error = {};
-};
-
-// Test names in listings show the case name rather than the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = DocumentCase;
 
 class CharsetSwitchTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CharsetSwitchTest, ReadsDecodedText) {
-  const Case& c = GetParam();
-  RoundTrip result = ReadAndWrite(c.input);
-  EXPECT_EQ(result.error, c.error);
-  EXPECT_EQ(result.output, c.output);
-}
+TEST_P(CharsetSwitchTest, ReadsDecodedText) { ExpectOutcome(GetParam()); }
 
 std::string Declared(const std::string& encoding) {
   return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";

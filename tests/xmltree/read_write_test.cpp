@@ -1,7 +1,6 @@
 // What the reader keeps and how the writer forms the text: whole documents in, text out.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "read_write.h"
@@ -9,24 +8,11 @@
 namespace svgfill::testing {
 namespace {
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string output;  // expected text; empty when `error` is expected instead
-  std::string error = {};
-};
-
-// Test names in listings show the case name rather than the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = DocumentCase;
 
 class ReadWriteTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ReadWriteTest, WritesExpectedText) {
-  const Case& c = GetParam();
-  RoundTrip result = ReadAndWrite(c.input);
-  EXPECT_EQ(result.error, c.error);
-  EXPECT_EQ(result.output, c.output);
-}
+TEST_P(ReadWriteTest, WritesExpectedText) { ExpectOutcome(GetParam()); }
 
 const std::string kDecl = "<?xml version=\"1.0\"?>";
 
