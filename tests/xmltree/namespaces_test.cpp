@@ -69,6 +69,10 @@ const Case kCases[] = {
      kDecl + "<svg xmlns:svg=\"S\">t<svg:g></svg:g>t<svg:g></svg:g></svg>"},
     {"leading and trailing colons are part of the local name", "<r :a=\"1\" b:=\"2\"><:x/></r>",
      kDecl + "<r :a=\"1\" b:=\"2\"><:x></:x></r>"},
+    {"element named xmlns has no namespace", "<r xmlns=\"u\"><xmlns/></r>",
+     kDecl + "<r xmlns=\"u\"><xmlns></xmlns></r>"},
+    {"binding the prefix xml changes nothing", "<r xmlns:xml=\"foo\"><xml:a xml:k=\"1\"/></r>",
+     kDecl + "<r xmlns:xml=\"foo\"><xml:a xml:k=\"1\"></xml:a></r>"},
     {"declaration applies to attributes before it", "<r p:a=\"1\" xmlns:p=\"P\"/>",
      kDecl + "<r p:a=\"1\" xmlns:p=\"P\"></r>"},
 };
