@@ -553,6 +553,18 @@ bool XmlTokenizer::text(int quote, bool cdata, std::string& out) {
                           : quote < 0    ? kCharDataStops
                           : quote == '"' ? kDoubleQuotedStops
                                          : kSingleQuotedStops;
+  // The common attribute value: printable ASCII up to its closing quote, all in the buffer.
+  // No rule changes such bytes and all of them are allowed, so they are taken as they are.
+  if (quote >= 0 && held_ < 0) {
+    std::span<const unsigned char> run = recorder_.buffered();
+    std::size_t n = FindFirstOf5(run.data(), run.size(), stops.a, stops.b, stops.c, stops.d,
+                                 stops.e);
+    if (n < run.size() && run[n] == quote && PrintableAsciiRun(run.data(), n) == n) {
+      out.append(reinterpret_cast<const char*>(run.data()), n);
+      recorder_.take(n + 1);
+      return true;
+    }
+  }
   for (;;) {
     // Bytes that no rule looks at are taken as one run straight from the buffer; the rules
     // below see only the bytes that end such runs, and whatever follows a ']' or a CR.
