@@ -15,6 +15,28 @@ import tempfile
 
 DECL = b'<?xml version="1.0"?>'
 
+# Drawings in other encodings, with non-ASCII labels and text; the written text is UTF-8.
+NS = (b' xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
+      b' xmlns="http://www.w3.org/2000/svg" xmlns:svg="http://www.w3.org/2000/svg"')
+WINDOWS_1252_DRAWING = (
+    b'<?xml version="1.0" encoding="windows-1252"?>\n<svg' + NS + b'>\n'
+    b'<g inkscape:label="Caf\xe9 \x80"><text inkscape:label="foo">na\xefve \x93q\x94</text></g>\n'
+    b'<svg:text inkscape:label="\xc9t\xe9">\xe0</svg:text></svg>')
+WINDOWS_1252_FILLED = (
+    b'<?xml version="1.0" encoding="UTF-8"?>\n<svg' + NS + b'>\n'
+    b'<g inkscape:label="Caf\xc3\xa9 \xe2\x82\xac"><bar inkscape:label="foo">na\xc3\xafve '
+    b'\xe2\x80\x9cq\xe2\x80\x9d</bar></g>\n'
+    b'<svg:text inkscape:label="\xc3\x89t\xc3\xa9">\xc3\xa0</svg:text></svg>\n')
+# 日本語 and 図形 in Shift_JIS, then in UTF-8.
+SHIFT_JIS_DRAWING = (
+    b'<?xml version="1.0" encoding="Shift_JIS"?>\n<svg' + NS + b'>'
+    b'<g inkscape:label="\x90\x7d\x8c\x60"><text inkscape:label="foo">\x93\xfa\x96\x7b\x8c\xea'
+    b'</text></g></svg>')
+SHIFT_JIS_FILLED = (
+    b'<?xml version="1.0" encoding="UTF-8"?>\n<svg' + NS + b'>'
+    b'<g inkscape:label="\xe5\x9b\xb3\xe5\xbd\xa2"><bar inkscape:label="foo">'
+    b'\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e</bar></g></svg>\n')
+
 
 def cases(examples):
     with open(os.path.join(examples, "template.svg"), "rb") as f:
@@ -46,6 +68,10 @@ def cases(examples):
         ("Latin-1 document comes out as UTF-8",
          {"l.svg": b'<?xml version="1.0" encoding="ISO-8859-1"?><t>\xe9\x80\x81</t>'}, ["l.svg"],
          b'<?xml version="1.0" encoding="UTF-8"?><t>\xc3\xa9\xe2\x82\xac\xef\xbf\xbd</t>\n', "", 0),
+        ("windows-1252 drawing comes out as UTF-8",
+         {"w.svg": WINDOWS_1252_DRAWING}, ["w.svg"], WINDOWS_1252_FILLED, "", 0),
+        ("Shift_JIS drawing comes out as UTF-8",
+         {"j.svg": SHIFT_JIS_DRAWING}, ["j.svg"], SHIFT_JIS_FILLED, "", 0),
         ("no argument", {}, [], b"", "usage: svgfill FILE", 2),
     ]
 
