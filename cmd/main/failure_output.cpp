@@ -24,23 +24,23 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-// "binary(mangled+0x1f) [0x4011]" with the C++ name demangled where it can be.
-std::string DescribeFrame(const char* symbol) {
-  std::string_view s(symbol);
-  std::size_t open = s.find('(');
-  std::size_t plus = s.find('+', open == std::string_view::npos ? 0 : open);
-  if (open == std::string_view::npos || plus == std::string_view::npos || plus == open + 1) {
-    return std::string(s);
+// A frame as backtrace_symbols gives it, "binary(name+0x1f) [0x4011]", written as the function
+// (demangled where it can be, "?" where the binary exports no name) and, indented below, where it is.
+std::string DescribeFrame(std::string_view symbol) {
+  std::size_t open = symbol.find('(');
+  std::size_t close = symbol.find(')', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || close == std::string_view::npos) {
+    return "?\n\t" + std::string(symbol);
   }
-  std::string mangled(s.substr(open + 1, plus - open - 1));
+  std::string_view inside = symbol.substr(open + 1, close - open - 1);
+  std::string name(inside.substr(0, inside.find('+')));
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
-  if (status != 0 || name == nullptr) return std::string(s);
-  std::size_t address = s.find('[', plus);
-  std::string where(s.substr(0, open));
-  if (address != std::string_view::npos) where += " " + std::string(s.substr(address));
-  return std::string(name.get()) + "\n\t" + where;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      name.empty() ? nullptr : abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status),
+      std::free);
+  if (demangled != nullptr && status == 0) name = demangled.get();
+  if (name.empty()) name = "?";
+  return name + "\n\t" + std::string(symbol);
 }
 
 }  // namespace
