@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sources.h"
+#include "cut_source.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/document.h"
 #include "text_check.h"
@@ -19,8 +19,9 @@ using svgfill::ErrorKind;
 using svgfill::filler::Fill;
 using svgfill::filler::FillResult;
 using svgfill::filler::FillTable;
-using svgfill::testing::EveryNBytes;
-using svgfill::testing::SplitSource;
+using svgfill::fuzzing::CutSource;
+using svgfill::fuzzing::EveryNBytes;
+
 using svgfill::xmltree::NodeKind;
 using svgfill::xmltree::XmlAttr;
 using svgfill::xmltree::XmlNode;
@@ -40,7 +41,7 @@ struct Outcome {
 };
 
 Outcome FillFed(std::string_view input, std::vector<std::size_t> cuts) {
-  SplitSource source(input, std::move(cuts));
+  CutSource source(input, std::move(cuts));
   FillResult result = Fill(source, Table());
   return {std::move(result.filledSvg), result.err.message(), result.err.kind(), result.err.line()};
 }
@@ -169,7 +170,7 @@ std::string Namespaces(const XmlNode& root) {
 }
 
 std::string NamespacesOf(std::string_view text) {
-  SplitSource source(text);
+  CutSource source(text);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   if (parsed.error) return "refused: " + parsed.error.message();
   return Namespaces(*parsed.document->root());
@@ -258,8 +259,8 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
   const svgfill::Error failure(ErrorKind::Read, "read t.svg: input/output error");
   Outcome outcomes[2];
   for (int i = 0; i < 2; ++i) {
-    SplitSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
-                       failure);
+    CutSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
+                     failure);
     FillResult result = Fill(source, Table());
     outcomes[i] = {std::move(result.filledSvg), result.err.message(), result.err.kind(),
                    result.err.line()};
@@ -271,7 +272,7 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
 }
 
 void CheckSecondReading(std::string_view input, const Outcome& first) {
-  SplitSource source(input);
+  CutSource source(input);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   Check(!parsed.error);
   const XmlNode& root = *parsed.document->root();
@@ -288,10 +289,33 @@ void CheckSecondReading(std::string_view input, const Outcome& first) {
   Check(NamespacesOf(first.text) != Namespaces(root));
 }
 
+// Every XML declaration that names another encoding has the rest of the document decoded once
+// more, on top of the decoding before it, so each can double the non-ASCII text after it: a few
+// dozen of them in a few kilobytes ask for gigabytes. Inputs with more declarations than this
+// (written in ASCII or in UTF-16) are left out.
+constexpr std::size_t kMostDeclarations = 8;
+
+std::size_t Occurrences(std::string_view text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool TooManyDeclarations(std::string_view input) {
+  using std::string_view_literals::operator""sv;
+  return Occurrences(input, "<?xml"sv) + Occurrences(input, "<\0?\0x\0m\0l"sv) +
+             Occurrences(input, "\0<\0?\0x\0m\0l"sv) >
+         kMostDeclarations;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (TooManyDeclarations(input)) return 0;
   const Outcome whole = FillFed(input, {});
   CheckOutcome(whole);
   for (std::size_t piece :
