@@ -428,6 +428,14 @@ bool XmlTokenizer::declarationTests(std::string_view content, bool& decodedAfter
 }
 
 bool XmlTokenizer::switchCharset(std::string_view label, bool& decodedAfter) {
+  // Every switch stacks one more decoder that all later text passes through, so a document of
+  // many short declarations would cost time and memory out of all proportion to its size.
+  if (decoders_.size() >= kMaxCharsetSwitches) {
+    error_ = Error(ErrorKind::Charset, "xml: opening charset " + QuoteString(label) +
+                                           ": more than " + std::to_string(kMaxCharsetSwitches) +
+                                           " switches of character set in one document");
+    return false;
+  }
   charset::OpenResult opened = charset::OpenDecodingReader(label, recorder_.input());
   if (opened.error) {
     error_ = Error(ErrorKind::Charset,

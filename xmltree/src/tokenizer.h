@@ -25,6 +25,9 @@ class XmlTokenizer {
  public:
   enum class Status : unsigned char { Token, End, Failed };
 
+  // The most declarations that may switch the character set of one document.
+  static constexpr std::size_t kMaxCharsetSwitches = 16;
+
   explicit XmlTokenizer(RawByteRecorder& recorder);
   ~XmlTokenizer();
   XmlTokenizer(const XmlTokenizer&) = delete;
