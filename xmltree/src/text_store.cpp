@@ -15,7 +15,7 @@ namespace svgfill::xmltree {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1024 * 1024;
+constexpr std::size_t kBlockSize = 2 * 1024 * 1024;
 constexpr std::size_t kOwnBlock = 256 * 1024;  // texts this long get a block of their own
 
 // Blocks are mapped from the system directly, so that releasing one returns its memory at once.
