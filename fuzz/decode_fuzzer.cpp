@@ -79,12 +79,14 @@ std::string DecodePieces(const Encoding& encoding, const std::vector<std::string
   for (std::size_t i = 0; i < calls; ++i) {
     if (i < pieces.size()) pending.insert(pending.end(), pieces[i].begin(), pieces[i].end());
     const bool last = i + 1 == calls;
+    std::span<const unsigned char> rest(pending);
     for (;;) {
-      const DecodeResult result = DecodeOnce(*decoder, pending, output, last);
+      const DecodeResult result = DecodeOnce(*decoder, rest, output, last);
       text.append(reinterpret_cast<const char*>(output.data()), result.written);
-      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(result.read));
+      rest = rest.subspan(result.read);
       if (result.status != DecodeStatus::NeedOutput) break;
     }
+    pending.erase(pending.begin(), pending.end() - static_cast<std::ptrdiff_t>(rest.size()));
   }
   Check(pending.empty());
   return text;

@@ -21,7 +21,6 @@ using svgfill::filler::FillResult;
 using svgfill::filler::FillTable;
 using svgfill::fuzzing::CutSource;
 using svgfill::fuzzing::EveryNBytes;
-
 using svgfill::xmltree::NodeKind;
 using svgfill::xmltree::XmlAttr;
 using svgfill::xmltree::XmlNode;
