@@ -15,7 +15,9 @@ namespace svgfill::xmltree {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 2 * 1024 * 1024;
+// Blocks grow from 64 KB, so that a small document touches little memory, to 2 MB, the size the
+// system can back with one huge page.
+constexpr std::size_t kMaxBlockSize = 2 * 1024 * 1024;
 constexpr std::size_t kOwnBlock = 256 * 1024;  // texts this long get a block of their own
 
 // Blocks are mapped from the system directly, so that releasing one returns its memory at once.
@@ -65,8 +67,9 @@ std::string_view TextStore::copy(std::string_view text) {
       cursor_ = limit_ = nullptr;
       return {own, size};
     }
-    cursor_ = newBlock(kBlockSize);
-    limit_ = cursor_ + kBlockSize;
+    cursor_ = newBlock(nextBlockSize_);
+    limit_ = cursor_ + nextBlockSize_;
+    if (nextBlockSize_ < kMaxBlockSize) nextBlockSize_ *= 2;
   }
   char* at = cursor_;
   std::memcpy(at, text.data(), size);

@@ -38,6 +38,7 @@ class TextStore {
   std::vector<Block> blocks_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
+  std::size_t nextBlockSize_ = 64 * 1024;
 };
 
 }  // namespace svgfill::xmltree
