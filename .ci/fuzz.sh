@@ -55,8 +55,11 @@ for entry in "${pids[@]}"; do
   pid=${entry%%:*}
   target=${entry#*:}
   if wait "$pid"; then
-    echo "$target: clean, $(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$findings/$target.log" |
-      tail -1 | grep -Eo '[0-9]+$' || echo '?') executions in ${seconds}s"
+    # One process prints its total at the end; several print running totals as "#N:".
+    execs=$(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$findings/$target.log" |
+      tail -1 | grep -Eo '[0-9]+$' || grep -Eo '^#[0-9]+' "$findings/$target.log" | tail -1 |
+      tr -d '#' || true)
+    echo "$target: clean, ${execs:-?} executions in ${seconds}s"
   else
     failed=1
     echo "$target: FAILED (log $findings/$target.log, inputs in $findings/$target/)"
