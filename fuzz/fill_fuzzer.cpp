@@ -288,33 +288,10 @@ void CheckSecondReading(std::string_view input, const Outcome& first) {
   Check(NamespacesOf(first.text) != Namespaces(root));
 }
 
-// Every XML declaration that names another encoding has the rest of the document decoded once
-// more, on top of the decoding before it, so each can double the non-ASCII text after it: a few
-// dozen of them in a few kilobytes ask for gigabytes. Inputs with more declarations than this
-// (written in ASCII or in UTF-16) are left out.
-constexpr std::size_t kMostDeclarations = 8;
-
-std::size_t Occurrences(std::string_view text, std::string_view what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos;
-       at = text.find(what, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-bool TooManyDeclarations(std::string_view input) {
-  using std::string_view_literals::operator""sv;
-  return Occurrences(input, "<?xml"sv) + Occurrences(input, "<\0?\0x\0m\0l"sv) +
-             Occurrences(input, "\0<\0?\0x\0m\0l"sv) >
-         kMostDeclarations;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (TooManyDeclarations(input)) return 0;
   const Outcome whole = FillFed(input, {});
   CheckOutcome(whole);
   for (std::size_t piece :

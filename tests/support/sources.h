@@ -28,13 +28,10 @@ class SplitSource final : public ByteSource {
       if (failure_) return {0, false, failure_};
       return {0, true, {}};
     }
-    std::size_t limit = data_.size();
-    for (std::size_t cut : cuts_) {
-      if (cut > pos_) {
-        limit = std::min(limit, cut);
-        break;
-      }
-    }
+    // The cuts are sorted and passed in order, so each read looks at the next one only.
+    while (nextCut_ < cuts_.size() && cuts_[nextCut_] <= pos_) ++nextCut_;
+    std::size_t limit =
+        nextCut_ < cuts_.size() ? std::min(data_.size(), cuts_[nextCut_]) : data_.size();
     std::size_t n = std::min(buffer.size(), limit - pos_);
     std::memcpy(buffer.data(), data_.data() + pos_, n);
     pos_ += n;
@@ -48,6 +45,7 @@ class SplitSource final : public ByteSource {
   std::vector<std::size_t> cuts_;
   Error failure_;
   std::size_t pos_ = 0;
+  std::size_t nextCut_ = 0;
   std::size_t reads_ = 0;
 };
 

@@ -82,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Switch, CharsetSwitchTest, ::testing::ValuesIn(kCases),
 // Each switch decodes all later text once more; past a bound the document is refused.
 TEST(CharsetSwitch, SwitchesPerDocumentAreBounded) {
   std::string allowed = "<r>";
-  for (int i = 0; i < 16; ++i) allowed += Declared("latin1");
+  for (int i = 0; i < 3; ++i) allowed += Declared("latin1");
   RoundTrip read = ReadAndWrite(allowed + "</r>");
   EXPECT_EQ(read.error, "");
   RoundTrip refused = ReadAndWrite(allowed + Declared("latin1") + "</r>");
   EXPECT_EQ(refused.error,
-            "xml: opening charset \"latin1\": more than 16 switches of character set in one "
+            "xml: opening charset \"latin1\": more than 3 switches of character set in one "
             "document");
 }
 

@@ -428,8 +428,8 @@ bool XmlTokenizer::declarationTests(std::string_view content, bool& decodedAfter
 }
 
 bool XmlTokenizer::switchCharset(std::string_view label, bool& decodedAfter) {
-  // Every switch stacks one more decoder that all later text passes through, so a document of
-  // many short declarations would cost time and memory out of all proportion to its size.
+  // Every switch stacks one more decoder that all later text passes through, and each may make
+  // that text longer: a document of many short declarations would grow out of all proportion.
   if (decoders_.size() >= kMaxCharsetSwitches) {
     error_ = Error(ErrorKind::Charset, "xml: opening charset " + QuoteString(label) +
                                            ": more than " + std::to_string(kMaxCharsetSwitches) +

@@ -25,8 +25,10 @@ class XmlTokenizer {
  public:
   enum class Status : unsigned char { Token, End, Failed };
 
-  // The most declarations that may switch the character set of one document.
-  static constexpr std::size_t kMaxCharsetSwitches = 16;
+  // The most declarations that may switch the character set of one document. Each switch can
+  // make the text after it up to three times longer (a byte becomes up to three bytes of UTF-8),
+  // so the bound keeps a small file from growing without measure.
+  static constexpr std::size_t kMaxCharsetSwitches = 3;
 
   explicit XmlTokenizer(RawByteRecorder& recorder);
   ~XmlTokenizer();
