@@ -44,45 +44,22 @@ class Big5Decoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      char32_t c = kReplacementCharacter;
-      std::size_t consumed = 1;
-      if (b >= 0x81 && b <= 0xFE) {
-        if (i + 1 == n) {
-          if (!last) return Stop(i, sink, DecodeStatus::NeedInput);
-        } else {
-          const unsigned char trail = in[i + 1];
-          const long pointer = PointerOf(b, trail);
-          if (const Pair* pair = PairOf(pointer)) {
-            if (sink.room() < 4) return Stop(i, sink, DecodeStatus::NeedOutput);
-            (void)sink.put(pair->first);
-            (void)sink.put(pair->second);
-            i += 2;
-            continue;
-          }
-          const char32_t mapped = CodePointOf(pointer);
-          if (mapped != 0) c = mapped;
-          consumed = mapped != 0 || trail >= 0x80 ? 2 : 1;  // an ASCII trail byte is kept
-        }
-      }
-      if (!sink.put(c)) return Stop(i, sink, DecodeStatus::NeedOutput);
-      i += consumed;
-    }
-    return Stop(i, sink, DecodeStatus::Done);
+    return DecodeAsciiCompatible(input, output, last, Step);
   }
 
  private:
+  static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
+    const unsigned char lead = p[0];
+    if (lead < 0x81 || lead > 0xFE) return {kReplacementCharacter, 0, 1};
+    if (available < 2) return {kReplacementCharacter, 0, last ? std::size_t{1} : 0};
+    const unsigned char trail = p[1];
+    const long pointer = PointerOf(lead, trail);
+    if (const Pair* pair = PairOf(pointer)) return {pair->first, pair->second, 2};
+    const char32_t mapped = CodePointOf(pointer);
+    if (mapped != 0) return {mapped, 0, 2};
+    return {kReplacementCharacter, 0, trail >= 0x80 ? std::size_t{2} : 1};  // keep an ASCII byte
+  }
+
   static const Pair* PairOf(long pointer) {
     for (const Pair& pair : kPairs) {
       if (pair.pointer == pointer) return &pair;

@@ -54,29 +54,13 @@ class Gb18030Decoder final : public Decoder {
 
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      Step step{kReplacementCharacter, 1};
-      if (b == 0x80) {
-        step.c = 0x20AC;
-      } else if (IsLead(b)) {
-        step = decodeSequence(in + i, n - i, last);
-        if (step.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
-      }
-      if (!sink.put(step.c)) return Stop(i, sink, DecodeStatus::NeedOutput);
-      i += step.consumed;
-    }
-    return Stop(i, sink, DecodeStatus::Done);
+    return DecodeAsciiCompatible(input, output, last,
+                                 [this](const unsigned char* p, std::size_t available, bool end) {
+                                   if (p[0] == 0x80) return Decoded{0x20AC, 0, 1};
+                                   if (!IsLead(p[0])) return Decoded{kReplacementCharacter, 0, 1};
+                                   const Step step = decodeSequence(p, available, end);
+                                   return Decoded{step.c, 0, step.consumed};
+                                 });
   }
 
  private:

@@ -32,46 +32,27 @@ class ShiftJisDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      char32_t c = kReplacementCharacter;
-      std::size_t consumed = 1;
-      if (b == 0x80) {
-        c = 0x80;
-      } else if (b >= 0xA1 && b <= 0xDF) {
-        c = 0xFF61 - 0xA1 + char32_t{b};
-      } else if (IsLead(b)) {
-        if (i + 1 == n) {
-          if (!last) return Stop(i, sink, DecodeStatus::NeedInput);
-        } else {
-          const unsigned char trail = in[i + 1];
-          const long pointer = PointerOf(b, trail);
-          if (pointer >= kUserDefinedFirst && pointer <= kUserDefinedLast) {
-            consumed = 2;
-          } else {
-            const char32_t mapped =
-                pointer >= 0 && static_cast<std::size_t>(pointer) < std::size(tables::kJis0208)
-                    ? tables::kJis0208[pointer]
-                    : 0;
-            if (mapped != 0) c = mapped;
-            consumed = mapped != 0 || trail >= 0x80 ? 2 : 1;  // an ASCII trail byte is kept
-          }
-        }
-      }
-      if (!sink.put(c)) return Stop(i, sink, DecodeStatus::NeedOutput);
-      i += consumed;
+    return DecodeAsciiCompatible(input, output, last, Step);
+  }
+
+ private:
+  static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
+    const unsigned char b = p[0];
+    if (b == 0x80) return {0x80, 0, 1};
+    if (b >= 0xA1 && b <= 0xDF) return {0xFF61 - 0xA1 + char32_t{b}, 0, 1};
+    if (!IsLead(b)) return {kReplacementCharacter, 0, 1};
+    if (available < 2) return {kReplacementCharacter, 0, last ? std::size_t{1} : 0};
+    const unsigned char trail = p[1];
+    const long pointer = PointerOf(b, trail);
+    if (pointer >= kUserDefinedFirst && pointer <= kUserDefinedLast) {
+      return {kReplacementCharacter, 0, 2};
     }
-    return Stop(i, sink, DecodeStatus::Done);
+    const char32_t mapped =
+        pointer >= 0 && static_cast<std::size_t>(pointer) < std::size(tables::kJis0208)
+            ? tables::kJis0208[pointer]
+            : 0;
+    if (mapped != 0) return {mapped, 0, 2};
+    return {kReplacementCharacter, 0, trail >= 0x80 ? std::size_t{2} : 1};  // keep an ASCII byte
   }
 };
 

@@ -47,6 +47,12 @@ class Utf8Sink {
     return true;
   }
 
+  // Writes both characters, or nothing and returns false when they do not fit together.
+  [[nodiscard]] bool putPair(char32_t first, char32_t second) {
+    if (room() < Length(first) + Length(second)) return false;
+    return put(first) && put(second);
+  }
+
   // Copies `count` bytes that are already UTF-8; the caller has checked room().
   void putBytes(const unsigned char* bytes, std::size_t count) {
     if (count == 0) return;  // the output span may be empty, with no data pointer
@@ -71,6 +77,10 @@ class Utf8Sink {
   }
 
  private:
+  static std::size_t Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  }
+
   unsigned char* begin_;
   unsigned char* next_;
   unsigned char* end_;
@@ -80,6 +90,43 @@ class Utf8Sink {
 [[nodiscard]] inline DecodeResult Stop(std::size_t read, const Utf8Sink& sink,
                                        DecodeStatus status) {
   return DecodeResult{read, sink.written(), status};
+}
+
+// What one sequence that does not begin with an ASCII byte decodes to: one character, or two
+// (`second` is 0 when there is only one), and the bytes they take. `consumed` 0: the input ends
+// inside the sequence and more of it is needed.
+struct Decoded {
+  char32_t first;
+  char32_t second;
+  std::size_t consumed;
+};
+
+// The loop of every decoder that keeps ASCII bytes as they are and carries no state between
+// sequences: ASCII runs are copied in bulk, every other sequence goes to
+// `step(bytes, available, last)`, and a sequence's characters are written whole or not at all.
+template <class Step>
+[[nodiscard]] DecodeResult DecodeAsciiCompatible(std::span<const unsigned char> input,
+                                                 std::span<unsigned char> output, bool last,
+                                                 Step&& step) {
+  Utf8Sink sink(output);
+  const unsigned char* in = input.data();
+  const std::size_t n = input.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (in[i] < 0x80) {
+      const std::size_t copied = sink.putAsciiRun(in + i, n - i);
+      if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
+      i += copied;
+      continue;
+    }
+    const Decoded d = step(in + i, n - i, last);
+    if (d.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
+    if (d.second == 0 ? !sink.put(d.first) : !sink.putPair(d.first, d.second)) {
+      return Stop(i, sink, DecodeStatus::NeedOutput);
+    }
+    i += d.consumed;
+  }
+  return Stop(i, sink, DecodeStatus::Done);
 }
 
 }  // namespace svgfill::xmltree::charset
