@@ -56,23 +56,11 @@ class EucJpDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      if (in[i] < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      const Step step = DecodeSequence(in + i, n - i, last);
-      if (step.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
-      if (!sink.put(step.c)) return Stop(i, sink, DecodeStatus::NeedOutput);
-      i += step.consumed;
-    }
-    return Stop(i, sink, DecodeStatus::Done);
+    return DecodeAsciiCompatible(input, output, last,
+                                 [](const unsigned char* p, std::size_t available, bool end) {
+                                   const Step step = DecodeSequence(p, available, end);
+                                   return Decoded{step.c, 0, step.consumed};
+                                 });
   }
 };
 

@@ -13,23 +13,11 @@ class SingleByteDecoder final : public Decoder {
   explicit SingleByteDecoder(const char16_t* table) : table_(table) {}
 
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
-                      bool /*last*/) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      if (!sink.put(table_[b - 0x80])) return Stop(i, sink, DecodeStatus::NeedOutput);
-      ++i;
-    }
-    return Stop(i, sink, DecodeStatus::Done);
+                      bool last) override {
+    return DecodeAsciiCompatible(input, output, last,
+                                 [this](const unsigned char* p, std::size_t, bool) {
+                                   return Decoded{table_[p[0] - 0x80], 0, 1};
+                                 });
   }
 
  private:

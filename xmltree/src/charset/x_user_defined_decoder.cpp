@@ -11,23 +11,11 @@ namespace {
 class XUserDefinedDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
-                      bool /*last*/) override {
-    Utf8Sink sink(output);
-    const unsigned char* in = input.data();
-    const std::size_t n = input.size();
-    std::size_t i = 0;
-    while (i < n) {
-      const unsigned char b = in[i];
-      if (b < 0x80) {
-        const std::size_t copied = sink.putAsciiRun(in + i, n - i);
-        if (copied == 0) return Stop(i, sink, DecodeStatus::NeedOutput);
-        i += copied;
-        continue;
-      }
-      if (!sink.put(0xF780 + (b - 0x80u))) return Stop(i, sink, DecodeStatus::NeedOutput);
-      ++i;
-    }
-    return Stop(i, sink, DecodeStatus::Done);
+                      bool last) override {
+    return DecodeAsciiCompatible(input, output, last,
+                                 [](const unsigned char* p, std::size_t, bool) {
+                                   return Decoded{0xF780 + (p[0] - 0x80u), 0, 1};
+                                 });
   }
 };
 
