@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/byte_source.h"
 
 namespace svgfill::fuzzing {
 

@@ -110,8 +110,8 @@ ReaderText ReadThrough(const Encoding& encoding, std::string_view input,
     svgfill::ReadResult result = reader.read(std::span<unsigned char>(buffer.data(), size));
     Check(result.count <= size);
     out.text.append(reinterpret_cast<const char*>(buffer.data()), result.count);
-    if (result.error) {
-      out.error = result.error.message();
+    if (result.err) {
+      out.error = result.err.message();
       return out;
     }
     if (result.end) return out;

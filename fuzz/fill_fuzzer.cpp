@@ -171,7 +171,7 @@ std::string Namespaces(const XmlNode& root) {
 std::string NamespacesOf(std::string_view text) {
   CutSource source(text);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
-  if (parsed.error) return "refused: " + parsed.error.message();
+  if (parsed.err) return "refused: " + parsed.err.message();
   return Namespaces(*parsed.document->root());
 }
 
@@ -273,7 +273,7 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
 void CheckSecondReading(std::string_view input, const Outcome& first) {
   CutSource source(input);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
-  Check(!parsed.error);
+  Check(!parsed.err);
   const XmlNode& root = *parsed.document->root();
   if (SecondReadingMayDiffer(root)) return;
 

@@ -1,7 +1,7 @@
 // The command's one way of reporting an error.
 #pragma once
 
-#include "svgfill/xmltree/error.h"
+#include "svgfill/error.h"
 
 namespace svgfill::cmd {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "svgfill/xmltree/error.h"
+#include "svgfill/error.h"
 
 namespace svgfill::cmd {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "svgfill/xmltree/error.h"
+#include "svgfill/error.h"
 #include "svgfill/xmltree/sources.h"
 
 namespace svgfill::cmd {

@@ -80,7 +80,7 @@ ReadOutcome ReadAll(ByteSource& reader, std::size_t bufferSize, PieceSource* sou
     outcome.text.append(reinterpret_cast<const char*>(buffer.data()), result.count);
     outcome.largestRead = std::max(outcome.largestRead, result.count);
     if (source != nullptr) source->textTaken = outcome.text.size();
-    if (result.end || result.error) {
+    if (result.end || result.err) {
       outcome.last = std::move(result);
       return outcome;
     }
@@ -92,7 +92,7 @@ ReadOutcome ReadAll(ByteSource& reader, std::size_t bufferSize, PieceSource* sou
 
 std::unique_ptr<DecodingReader> Open(std::string_view label, ByteSource& source) {
   OpenResult opened = OpenDecodingReader(label, source);
-  EXPECT_FALSE(opened.error) << opened.error.message();
+  EXPECT_FALSE(opened.err) << opened.err.message();
   return std::move(opened.reader);
 }
 
@@ -113,8 +113,8 @@ TEST(OpenDecodingReader, RefusesALabelThatNamesNoEncoding) {
     PieceSource source(Hex("41"), {});
     const OpenResult opened = OpenDecodingReader(row.label, source);
     EXPECT_EQ(opened.reader, nullptr);
-    EXPECT_EQ(opened.error.kind(), ErrorKind::Charset);
-    EXPECT_EQ(opened.error.message(), row.message);
+    EXPECT_EQ(opened.err.kind(), ErrorKind::Charset);
+    EXPECT_EQ(opened.err.message(), row.message);
     EXPECT_TRUE(source.readsAt.empty());
   }
 }
@@ -171,8 +171,8 @@ TEST(DecodingReader, SourceErrorComesUnchangedAfterTheTextBeforeIt) {
       EXPECT_EQ(outcome.text, "caf\u00E9");
       EXPECT_FALSE(outcome.last.end);
       EXPECT_EQ(outcome.last.count, 0u);
-      EXPECT_EQ(outcome.last.error.kind(), ErrorKind::Read);
-      EXPECT_EQ(outcome.last.error.message(), failure.message());
+      EXPECT_EQ(outcome.last.err.kind(), ErrorKind::Read);
+      EXPECT_EQ(outcome.last.err.message(), failure.message());
     }
   }
 }
@@ -182,7 +182,7 @@ TEST(DecodingReader, SourceErrorDropsASequenceItCutOff) {
   PieceSource source(Hex("61 62 E2 82"), {1}, failure);
   const ReadOutcome outcome = ReadAll(*Open("utf-8", source), 64);
   EXPECT_EQ(outcome.text, "ab");
-  EXPECT_EQ(outcome.last.error.message(), failure.message());
+  EXPECT_EQ(outcome.last.err.message(), failure.message());
 }
 
 TEST(DecodingReader, ReadThatGivesNothingIsHandedOnAndChangesNothing) {

@@ -121,7 +121,7 @@ TEST(SelectByLabel, ListsEachElementOnceInDocumentOrder) {
       "<svg xmlns:inkscape=\"I\"><g inkscape:label=\"k\" inkscape:label=\"k\"><a "
       "inkscape:label=\"k\"/></g><b inkscape:label=\"k\"/></svg>");
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  ASSERT_FALSE(parsed.error);
+  ASSERT_FALSE(parsed.err);
   filler::SelectResult selected = filler::SelectByLabel(*parsed.document->root(), "k");
   ASSERT_EQ(selected.nodes.size(), 3u);
   EXPECT_EQ(selected.nodes[0]->data, "g");

@@ -20,7 +20,7 @@ struct RoundTrip {
 inline RoundTrip ReadAndWriteOnce(std::string_view input, std::vector<std::size_t> cuts) {
   SplitSource source(input, std::move(cuts));
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  if (parsed.error) return {"", parsed.error.message()};
+  if (parsed.err) return {"", parsed.err.message()};
   EXPECT_NE(parsed.document, nullptr);
   return {xmltree::OutputDocument(*parsed.document->root()), ""};
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/byte_source.h"
 
 namespace svgfill::testing {
 

@@ -95,8 +95,8 @@ TEST(CharsetSwitch, ReadErrorAfterTheSwitchArrivesUnchanged) {
   std::string input = Declared("windows-1252") + "<r>\xE9";
   SplitSource source(input, {}, Error(ErrorKind::Read, "read x.svg: input/output error"));
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  EXPECT_EQ(parsed.error.kind(), ErrorKind::Read);
-  EXPECT_EQ(parsed.error.message(), "read x.svg: input/output error");
+  EXPECT_EQ(parsed.err.kind(), ErrorKind::Read);
+  EXPECT_EQ(parsed.err.message(), "read x.svg: input/output error");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(NamespaceFields, ElementsAndAttributesCarryResolvedNamespaces) {
       "<c xmlns:a=\"U2\"><a:x/></c><a:y/></r>";
   SplitSource source(input);
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  ASSERT_FALSE(parsed.error) << parsed.error.message();
+  ASSERT_FALSE(parsed.err) << parsed.err.message();
   const xmltree::XmlNode* r = parsed.document->root()->firstChild->nextSibling;
   ASSERT_EQ(r->data, "r");
   EXPECT_EQ(r->namespaceUri, "S");

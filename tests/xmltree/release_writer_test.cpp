@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<xmltree::Document> Read(const std::string& input) {
   SplitSource source(input);
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  EXPECT_FALSE(parsed.error) << parsed.error.message();
+  EXPECT_FALSE(parsed.err) << parsed.err.message();
   return std::move(parsed.document);
 }
 

@@ -38,7 +38,7 @@ using xmltree::StreamSource;
 struct Drained {
   std::string bytes;
   bool ended = false;
-  Error error;
+  Error err;
 };
 
 Drained Drain(ByteSource& source, std::size_t size) {
@@ -48,8 +48,8 @@ Drained Drain(ByteSource& source, std::size_t size) {
     ReadResult r = source.read(buffer);
     EXPECT_LE(r.count, size);
     out.bytes.append(reinterpret_cast<const char*>(buffer.data()), r.count);
-    if (r.error) {
-      out.error = std::move(r.error);
+    if (r.err) {
+      out.err = std::move(r.err);
       return out;
     }
     if (r.end) {
@@ -156,7 +156,7 @@ TEST_P(AdapterTest, HandsOutEveryByteThenEnds) {
         Drained d = Drain(source, size);
         EXPECT_EQ(d.bytes, input) << "buffer " << size;
         EXPECT_TRUE(d.ended) << "buffer " << size;
-        EXPECT_FALSE(d.error) << d.error.message();
+        EXPECT_FALSE(d.err) << d.err.message();
       });
     }
   }
@@ -168,7 +168,7 @@ TEST_P(AdapterTest, ParseDocumentReadsTheWholeDocument) {
   ASSERT_FALSE(expected.empty());
   GetParam().over(doc, [&](ByteSource& source) {
     xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-    ASSERT_FALSE(parsed.error) << parsed.error.message();
+    ASSERT_FALSE(parsed.err) << parsed.err.message();
     EXPECT_EQ(xmltree::OutputDocument(*parsed.document->root()), expected);
   });
 }
@@ -180,7 +180,7 @@ TEST(MemorySourceTest, EmptyBufferTakesNothingAndDoesNotEnd) {
   ReadResult r = source.read({});
   EXPECT_EQ(r.count, 0u);
   EXPECT_FALSE(r.end);
-  EXPECT_FALSE(r.error);
+  EXPECT_FALSE(r.err);
   EXPECT_EQ(Drain(source, 2).bytes, "<a/>");
 }
 
@@ -217,8 +217,8 @@ TEST_P(StreamErrorTest, ReportsTheFailureAsAReadError) {
                                      : std::make_unique<StreamSource>(in, c.sourceName);
   xmltree::ParseResult parsed = xmltree::ParseDocument(*source);
   EXPECT_EQ(parsed.document, nullptr);
-  EXPECT_EQ(parsed.error.kind(), ErrorKind::Read);
-  EXPECT_EQ(parsed.error.message(), c.error);
+  EXPECT_EQ(parsed.err.kind(), ErrorKind::Read);
+  EXPECT_EQ(parsed.err.message(), c.error);
 }
 
 const StreamErrorCase kStreamErrorCases[] = {
@@ -246,7 +246,7 @@ TEST(StreamSourceTest, StreamAlreadyAtItsEndIsEmpty) {
   Drained d = Drain(source, 16);
   EXPECT_EQ(d.bytes, "");
   EXPECT_TRUE(d.ended);
-  EXPECT_FALSE(d.error);
+  EXPECT_FALSE(d.err);
 }
 
 TEST(StreamSourceTest, LeavesTheStreamAfterTheLastByteHandedOut) {
@@ -279,8 +279,8 @@ TEST_P(FdErrorTest, ReportsTheFailureAsAReadError) {
     if (open >= 0) ::close(open);
   }
   EXPECT_EQ(parsed.document, nullptr);
-  EXPECT_EQ(parsed.error.kind(), ErrorKind::Read);
-  EXPECT_EQ(parsed.error.message(), c.error(fd));
+  EXPECT_EQ(parsed.err.kind(), ErrorKind::Read);
+  EXPECT_EQ(parsed.err.message(), c.error(fd));
 }
 
 std::vector<int> OpenDirectory() {
@@ -349,7 +349,7 @@ TEST(FdSourceTest, RepeatsAnInterruptedRead) {
   ::close(fds[0]);
   ::sigaction(SIGUSR1, &previous, nullptr);
 
-  ASSERT_FALSE(parsed.error) << parsed.error.message();
+  ASSERT_FALSE(parsed.err) << parsed.err.message();
   EXPECT_EQ(xmltree::OutputDocument(*parsed.document->root()), "<?xml version=\"1.0\"?><a></a>");
   EXPECT_EQ(signalsCaught.load(), 6);
 }

@@ -16,9 +16,9 @@ bool InputBuffer::refill() {
   for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
     ReadResult r = source_.read(std::span<unsigned char>(bytes_, kSize));
     end_ = std::min(r.count, kSize);
-    if (r.error) {
+    if (r.err) {
       failed_ = true;
-      error_ = std::move(r.error);
+      error_ = std::move(r.err);
     } else if (r.end) {
       ended_ = true;
     }
@@ -39,7 +39,7 @@ ReadResult InputBuffer::read(std::span<unsigned char> buffer) {
   if (buffer.empty()) return result;
   if (pos_ == end_ && !refill()) {
     if (failed_) {
-      result.error = error_;
+      result.err = error_;
     } else {
       result.end = true;
     }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/byte_source.h"
 
 namespace svgfill::xmltree {
 

@@ -1,11 +1,13 @@
-// A 4096-byte buffer in front of the result text; runs of bytes are copied in bulk.
+// A 4096-byte buffer in front of an output sink; runs of bytes are copied in bulk. Once the sink
+// refuses a piece, everything after it is dropped and failed() tells so.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
+
+#include "svgfill/output_sink.h"
 
 namespace svgfill::xmltree {
 
@@ -13,7 +15,7 @@ class OutputBuffer {
  public:
   static constexpr std::size_t kSize = 4096;
 
-  explicit OutputBuffer(std::string& out) : out_(out) {}
+  explicit OutputBuffer(OutputSink& out) : out_(out) {}
   ~OutputBuffer() { flush(); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -27,7 +29,7 @@ class OutputBuffer {
     }
     flush();
     if (text.size() >= kSize) {
-      out_.append(text);
+      send(text);
     } else {
       std::memcpy(bytes_.data(), text.data(), text.size());
       used_ = text.size();
@@ -38,12 +40,18 @@ class OutputBuffer {
     bytes_[used_++] = c;
   }
   void flush() {
-    out_.append(bytes_.data(), used_);
+    if (used_ != 0) send(std::string_view(bytes_.data(), used_));
     used_ = 0;
   }
+  [[nodiscard]] bool failed() const noexcept { return failed_; }
 
  private:
-  std::string& out_;
+  void send(std::string_view text) {
+    if (!failed_ && !out_.write(text)) failed_ = true;
+  }
+
+  OutputSink& out_;
+  bool failed_ = false;
   std::size_t used_ = 0;
   std::array<char, kSize> bytes_;
 };

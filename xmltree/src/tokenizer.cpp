@@ -437,9 +437,9 @@ bool XmlTokenizer::switchCharset(std::string_view label, bool& decodedAfter) {
     return false;
   }
   charset::OpenResult opened = charset::OpenDecodingReader(label, recorder_.input());
-  if (opened.error) {
+  if (opened.err) {
     error_ = Error(ErrorKind::Charset,
-                   "xml: opening charset " + QuoteString(label) + ": " + opened.error.message());
+                   "xml: opening charset " + QuoteString(label) + ": " + opened.err.message());
     return false;
   }
   buffers_.push_back(std::make_unique<InputBuffer>(*opened.reader));

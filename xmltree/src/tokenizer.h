@@ -11,8 +11,8 @@
 #include "input_buffer.h"
 #include "namespace_bindings.h"
 #include "raw_byte_recorder.h"
-#include "svgfill/xmltree/byte_source.h"
-#include "svgfill/xmltree/error.h"
+#include "svgfill/byte_source.h"
+#include "svgfill/error.h"
 #include "xml_token.h"
 
 namespace svgfill::xmltree {

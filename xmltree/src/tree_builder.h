@@ -11,7 +11,7 @@
 #include "string_interner.h"
 #include "text_store.h"
 #include "svgfill/xmltree/document.h"
-#include "svgfill/xmltree/error.h"
+#include "svgfill/error.h"
 #include "xml_token.h"
 
 namespace svgfill::xmltree {

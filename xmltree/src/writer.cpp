@@ -8,6 +8,7 @@
 #include "output_buffer.h"
 #include "text_store.h"
 #include "svgfill/xmltree/document.h"
+#include "svgfill/xmltree/sinks.h"
 #include "text_check.h"
 
 namespace svgfill::xmltree {
@@ -251,11 +252,20 @@ std::string OutputDocument(const XmlNode& node) {
   SizeCounter counter;
   WriteDocument(counter, node, nothing);
   std::string text = SizedText(counter.size());
+  StringSink sink(text);
   {
-    OutputBuffer out(text);
+    OutputBuffer out(sink);
     WriteDocument(out, node, nothing);
   }
   return text;
+}
+
+bool OutputDocument(const XmlNode& node, OutputSink& sink) {
+  NothingToRelease nothing;
+  OutputBuffer out(sink);
+  WriteDocument(out, node, nothing);
+  out.flush();
+  return !out.failed();
 }
 
 std::string OutputAndReleaseDocument(std::unique_ptr<Document> document) {
@@ -266,7 +276,8 @@ std::string OutputAndReleaseDocument(std::unique_ptr<Document> document) {
   std::string text = SizedText(counter.size());
   {
     TextRelease release(document->texts(), check.ordered());
-    OutputBuffer out(text);
+    StringSink sink(text);
+    OutputBuffer out(sink);
     WriteDocument(out, root, release);
   }
   document.reset();

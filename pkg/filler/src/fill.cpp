@@ -26,7 +26,7 @@ FillResult Fill(ByteSource& svg, const FillTable& data) {
   if (Error err = CheckValues(data)) return {{}, std::move(err)};
 
   xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
-  if (parsed.error) return {{}, std::move(parsed.error)};
+  if (parsed.err) return {{}, std::move(parsed.err)};
   xmltree::Document& doc = *parsed.document;
 
   for (const auto& [key, value] : data) {

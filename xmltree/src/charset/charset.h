@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "svgfill/xmltree/byte_source.h"
-#include "svgfill/xmltree/error.h"
+#include "svgfill/byte_source.h"
+#include "svgfill/error.h"
 
 namespace svgfill::xmltree::charset {
 
@@ -87,7 +87,7 @@ class DecodingReader final : public ByteSource {
 
 struct OpenResult {
   std::unique_ptr<DecodingReader> reader;
-  Error error;
+  Error err;
 };
 
 // A decoding reader over `source` for the encoding `label` names; it reads nothing yet. When

@@ -61,9 +61,9 @@ struct DecodingReader::State {
     ReadResult read = source.read(std::span<unsigned char>(input).subspan(leftover));
     inputEnd += std::min(read.count, kBufferSize - leftover);
     if (read.count != 0) inputIncomplete = false;
-    if (read.error) {
+    if (read.err) {
       sourceDone = true;
-      sourceError = std::move(read.error);
+      sourceError = std::move(read.err);
     } else if (read.end) {
       sourceDone = true;
     }

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "svgfill/xmltree/byte_source.h"
-#include "svgfill/xmltree/error.h"
+#include "svgfill/byte_source.h"
+#include "svgfill/error.h"
+#include "svgfill/output_sink.h"
 #include "svgfill/xmltree/node.h"
 
 namespace svgfill::xmltree {
@@ -43,7 +44,7 @@ class Document {
 // The outcome of ParseDocument: a document and no error, or no document and the error.
 struct ParseResult {
   std::unique_ptr<Document> document;
-  Error error;
+  Error err;
 };
 
 // Reads `stream` to its end, or to its first error, into a tree. The stream is not closed.
@@ -51,6 +52,10 @@ struct ParseResult {
 
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
 [[nodiscard]] std::string OutputDocument(const XmlNode& node);
+
+// Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. Returns
+// false when the sink refused a piece (nothing is written after it).
+[[nodiscard]] bool OutputDocument(const XmlNode& node, OutputSink& sink);
 
 // Writes a whole document as OutputDocument does and destroys it, handing back the memory of
 // its texts as the writing passes them, so that the tree and the text never both hold the whole

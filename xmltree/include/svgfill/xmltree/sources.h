@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "svgfill/xmltree/byte_source.h"
+#include "svgfill/byte_source.h"
 
 namespace svgfill::xmltree {
 
@@ -20,6 +20,9 @@ namespace svgfill::xmltree {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) noexcept : bytes_(bytes) {}
+  explicit MemorySource(const char* bytes) noexcept : bytes_(bytes) {}
+  // A temporary string would be gone before the first read.
+  explicit MemorySource(std::string&&) = delete;
   [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
 
  private:

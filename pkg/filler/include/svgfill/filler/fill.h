@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "svgfill/xmltree/byte_source.h"
-#include "svgfill/xmltree/error.h"
+#include "svgfill/byte_source.h"
+#include "svgfill/error.h"
 #include "svgfill/xmltree/node.h"
 
 namespace svgfill::filler {

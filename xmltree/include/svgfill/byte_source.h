@@ -4,16 +4,16 @@
 #include <cstddef>
 #include <span>
 
-#include "svgfill/xmltree/error.h"
+#include "svgfill/error.h"
 
 namespace svgfill {
 
 // The outcome of one read: `count` bytes were placed at the start of the buffer, then the stream
-// may have ended (`end`) or failed (`error`). A failure is reported with the bytes read before it.
+// may have ended (`end`) or failed (`err`). A failure is reported with the bytes read before it.
 struct ReadResult {
   std::size_t count = 0;
   bool end = false;
-  Error error;
+  Error err;
 };
 
 // A readable stream of bytes. Readers call read() until it reports end or an error, and never
