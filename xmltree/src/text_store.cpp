@@ -18,7 +18,6 @@ namespace {
 // Blocks grow from 64 KB, so that a small document touches little memory, to 2 MB, the size the
 // system can back with one huge page.
 constexpr std::size_t kMaxBlockSize = 2 * 1024 * 1024;
-constexpr std::size_t kOwnBlock = 256 * 1024;  // texts this long get a block of their own
 
 // Blocks are mapped from the system directly, so that releasing one returns its memory at once.
 void* MapBlock(std::size_t size) {
@@ -59,7 +58,9 @@ std::string_view TextStore::copy(std::string_view text) {
   if (text.empty()) return {};
   std::size_t size = text.size();
   if (static_cast<std::size_t>(limit_ - cursor_) < size) {
-    if (size >= kOwnBlock) {
+    // A text that would take more than a quarter of a new block gets a block of its own, so
+    // that every text fits the block it is copied to and a block is not left mostly empty.
+    if (size > nextBlockSize_ / 4) {
       char* own = newBlock(size);
       std::memcpy(own, text.data(), size);
       // The current block is left behind, so that the texts that follow go to a block after
