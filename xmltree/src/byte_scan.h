@@ -37,6 +37,9 @@ class Mask {
   [[nodiscard]] unsigned first() const {
     return static_cast<unsigned>(__builtin_ctzll(bits_)) / kLaneBits;
   }
+  // Every lane before `lane` (0..16) and none after.
+  [[nodiscard]] static Mask Before(unsigned lane) { return Mask(~std::uint64_t{0}).before(lane); }
+  [[nodiscard]] bool operator==(const Mask& other) const { return bits_ == other.bits_; }
   // The lanes before `lane` (0..16).
   [[nodiscard]] Mask before(unsigned lane) const {
     unsigned bits = lane * kLaneBits;
@@ -81,6 +84,18 @@ class Block {
 #else
     std::uint64_t m = 0;
     for (unsigned i = 0; i < kBlock; ++i) m |= std::uint64_t{v_[i] == c} << i;
+    return Mask(m);
+#endif
+  }
+  // The lanes equal to those of `other`.
+  [[nodiscard]] Mask eq(const Block& other) const {
+#if defined(__SSE2__)
+    return MaskOf(_mm_cmpeq_epi8(v_, other.v_));
+#elif defined(__ARM_NEON)
+    return MaskOf(vceqq_u8(v_, other.v_));
+#else
+    std::uint64_t m = 0;
+    for (unsigned i = 0; i < kBlock; ++i) m |= std::uint64_t{v_[i] == other.v_[i]} << i;
     return Mask(m);
 #endif
   }

@@ -135,12 +135,8 @@ void TextStore::moveRegion(std::size_t used, std::size_t room) {
   limit_ = start + size - kSlack;
 }
 
-std::size_t TextStore::finishText(std::size_t lengthAt, std::size_t end) {
+std::size_t TextStore::finishLongText(std::size_t lengthAt, std::size_t end) {
   const std::size_t length = end - lengthAt - 4;
-  if (length < 0xFFFFFFFF) [[likely]] {
-    WriteU32(region_ + lengthAt, static_cast<std::uint32_t>(length));
-    return end;
-  }
   reserve(end, 8);
   std::memmove(region_ + lengthAt + 12, region_ + lengthAt + 4, length);
   WriteU32(region_ + lengthAt, 0xFFFFFFFF);

@@ -95,7 +95,13 @@ class TextStore {
   // Completes a stored text whose u32 length field is at region offset `lengthAt` and whose
   // bytes run from there + 4 to region offset `end`: writes the length (moving the bytes to make
   // room for the long form when needed) and returns the offset just after the text.
-  std::size_t finishText(std::size_t lengthAt, std::size_t end);
+  std::size_t finishText(std::size_t lengthAt, std::size_t end) {
+    const std::size_t length = end - lengthAt - 4;
+    if (length >= 0xFFFFFFFF) [[unlikely]]
+      return finishLongText(lengthAt, end);
+    WriteU32(region_ + lengthAt, static_cast<std::uint32_t>(length));
+    return end;
+  }
 
   // The blocks in the order they were begun, for a writer that releases them.
   [[nodiscard]] std::size_t blockCount() const noexcept { return blocks_.size(); }
@@ -114,6 +120,7 @@ class TextStore {
   };
 
   void moveRegion(std::size_t used, std::size_t room);
+  std::size_t finishLongText(std::size_t lengthAt, std::size_t end);
   // The sanitizer build marks the bytes no text holds, past a scan's slack, as unreadable.
   static void Poison(const void* from, const void* to);
   static void Unpoison(const void* from, const void* to);

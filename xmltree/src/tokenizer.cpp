@@ -2,6 +2,7 @@
 // bytes, names, white space and errors.
 #include "tokenizer.h"
 
+#include <cstring>
 #include <string>
 
 #include "byte_scan.h"
@@ -55,10 +56,10 @@ XmlTokenizer::Scan XmlTokenizer::failInput(int c) {
   return Scan::Failed;
 }
 
-void XmlTokenizer::skipSpace() {
+void XmlTokenizer::skipSpaceRun() {
   for (;;) {
     if (p_ < end_) {
-      if (!IsSpace(*p_)) return;  // the usual case between attributes: one space, or none
+      if (!IsSpace(*p_)) return;
       const scan::Stop s = scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_),
                                            scan::WhiteSpaceEnds{});
       p_ += s.at;
@@ -95,8 +96,22 @@ XmlTokenizer::Scan XmlTokenizer::readName(std::string_view& out) {
   return Scan::Ok;
 }
 
+void XmlTokenizer::cacheName(std::string_view written, NameId id) {
+  if (written.size() > kMaxCachedName) return;
+  const NameTable::Parts parts = storage_.names.parts(id);
+  if (parts.manyColons) return;
+  CachedName c;
+  std::memcpy(c.words, written.data(), written.size());
+  c.size = static_cast<std::uint32_t>(written.size());
+  c.id = id;
+  c.prefix = parts.prefix;
+  c.local = parts.local;
+  nameCache_[NameCacheSlot(c.words, written.size())] = c;
+}
+
 // A name, tested by the XML name rule and kept in the document's table.
 XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
+  if (quickName(id, written)) return Scan::Ok;
   const Scan s = readName(written);
   if (s != Scan::Ok) return s;
   NameTable& names = storage_.names;
@@ -110,6 +125,7 @@ XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
     if (id == kNoName) id = names.intern(written);
     names.markName(id);
   }
+  cacheName(written, id);
   return Scan::Ok;
 }
 

@@ -19,11 +19,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "byte_scan.h"
 #include "input_buffer.h"
 #include "namespace_bindings.h"
 #include "svgfill/error.h"
@@ -68,6 +70,17 @@ class XmlTokenizer {
     Absent,  // not there (no name byte where a name may stand); nothing was taken
     Failed,  // error_ is set
   };
+  // Recent names of up to 31 bytes, with the ids they have: the same few names stand on every
+  // tag. A name's slot is chosen by a hash of its bytes; a name that is not here is looked up in
+  // the document's table, which is what decides.
+  struct CachedName {
+    std::uint64_t words[4] = {0, 0, 0, 0};  // its bytes, zero after them
+    std::uint32_t size = 0xFFFFFFFF;
+    NameId id = kNoName;
+    NameId prefix = kEmptyName;  // its parts as a qualified name (it has at most one colon)
+    NameId local = kEmptyName;
+  };
+  static constexpr std::size_t kNameCacheSize = 256;
   static constexpr int kEnd = -1;     // no byte: the input has ended
   static constexpr int kFailed = -2;  // no byte: the input failed
 
@@ -95,9 +108,68 @@ class XmlTokenizer {
   Scan syntaxError(std::string_view description);
   Status failed() const { return Status::Failed; }
 
-  void skipSpace();
+  // Skips space, tab, line feed and carriage return.
+  void skipSpace() {
+    if (p_ < end_ && *p_ != ' ' && *p_ > '\r') [[likely]]
+      return;  // the usual case after a name or value: nothing to skip
+    skipSpaceRun();
+  }
+  void skipSpaceRun();
   Scan readName(std::string_view& out);
   Scan name(NameId& id, std::string_view& written);
+  // The usual name: at most 15 bytes, in the block together with the byte after it, and among
+  // the recent names the cache holds. False when the slow way, name(), must decide.
+  bool quickName(NameId& id, std::string_view& written) {
+    if (end_ - p_ < 48) return false;
+    const unsigned size = NameSize(p_);
+    if (size == 0 || size > kMaxCachedName) return false;
+    const CachedName* c = cachedName(p_, size);
+    if (c == nullptr) return false;
+    id = c->id;
+    written = {reinterpret_cast<const char*>(p_), size};
+    p_ += size;
+    return true;
+  }
+  static constexpr unsigned kMaxCachedName = 31;
+  // The length of the run of name bytes at `p`, which has 32 readable bytes; 32 when it is
+  // longer than 31.
+  static unsigned NameSize(const unsigned char* p) {
+    const scan::Mask first = scan::NameEnds{}(scan::Block::Load(p));
+    if (first.any()) return first.first();
+    const scan::Mask second = scan::NameEnds{}(scan::Block::Load(p + 16));
+    return second.any() ? 16 + second.first() : 32;
+  }
+  // The cache's entry for the `size` (1..31) bytes at `p`, which has 32 readable bytes, or null.
+  const CachedName* cachedName(const unsigned char* p, unsigned size) const {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    const unsigned full = size / 8;
+    const unsigned rest = size % 8;
+    if (full < 4) {
+      w[full] &= (std::uint64_t{1} << (8 * rest)) - 1;
+      for (unsigned i = full + 1; i < 4; ++i) w[i] = 0;
+    }
+    const CachedName& c = nameCache_[NameCacheSlot(w, size)];
+    return c.size == size && c.words[0] == w[0] && c.words[1] == w[1] && c.words[2] == w[2] &&
+                   c.words[3] == w[3]
+               ? &c
+               : nullptr;
+  }
+  static std::size_t NameCacheSlot(const std::uint64_t* w, std::size_t size) {
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                            (w[2] * 0x165667B19E3779F9u) ^ (w[3] * 0x27D4EB2F165667C5u) ^ size;
+    return static_cast<std::size_t>(h >> 56);
+  }
+  // An attribute of the usual shape (white space before it, the name that stood in the same place
+  // on the last element of the same name, "=" and a quote right after it), taken whole with its
+  // entry written at `at`: Ok, or Failed for a refused value. Absent when it is not of that
+  // shape; then nothing was taken.
+  struct ExpectedAttributes;
+  Scan quickAttribute(std::size_t& at, const ExpectedAttributes* expected);
+  XmlTokenAttr& addAttribute();
+  // Remembers the attribute just read as the one expected at its place on `element`.
+  void expectAttribute(std::uint32_t element, const XmlTokenAttr& a, std::string_view written);
+  void cacheName(std::string_view written, NameId id);
 
   Status startTag(bool afterCharacterData);
   Status endTag();
@@ -136,8 +208,30 @@ class XmlTokenizer {
   std::string content_;  // a processing instruction's content
   std::string target_;   // and its target
   std::size_t firstReference_ = 0;  // where the first reference of the last text stood in it
-  std::vector<XmlTokenAttr> attrs_;
+  std::vector<XmlTokenAttr> attrs_;  // the first attrCount_ are the current tag's
+  std::size_t attrCount_ = 0;
   NameId xmlnsLocal_;    // "xmlns", also as a local name
+  // The attributes that elements of each name had last time, in order: the next element of the
+  // name most often has the same, so its attribute names are compared rather than looked up.
+  struct ExpectedAttribute {
+    unsigned char bytes[32];  // the name, zero after it
+    std::uint32_t size = 0;   // 0: nothing expected here
+    NameId id = kNoName;
+    NameId prefix = kEmptyName;
+    NameId local = kEmptyName;
+  };
+  static constexpr std::size_t kExpectedAttributes = 8;
+  struct ExpectedAttributes {
+    ExpectedAttribute at[kExpectedAttributes];
+  };
+  std::vector<std::uint32_t> expectedOf_;  // by element name as written: index into expected_
+  std::vector<ExpectedAttributes> expected_;
+  const ExpectedAttributes* expectedFor(NameId element) const {
+    return element < expectedOf_.size() && expectedOf_[element] != 0xFFFFFFFF
+               ? &expected_[expectedOf_[element]]
+               : nullptr;
+  }
+  CachedName nameCache_[kNameCacheSize];
 
   // Inputs added by switches of character set; they live until the reading ends.
   std::vector<std::unique_ptr<charset::DecodingReader>> decoders_;

@@ -1,4 +1,5 @@
 // Start tags with their attributes, end tags, and the namespace bindings they make and undo.
+#include <array>
 #include <string>
 
 #include "document_storage.h"
@@ -20,6 +21,95 @@ NameId XmlTokenizer::resolveAttribute(NameId prefix, NameId local) const {
   return prefix == kEmptyName ? kEmptyName : resolveElement(prefix, local);
 }
 
+void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
+                                   std::string_view written) {
+  const std::size_t index = attrCount_ - 1;
+  if (index >= kExpectedAttributes || written.size() > 31) return;
+  if (element >= expectedOf_.size()) expectedOf_.resize(std::size_t{element} + 1, 0xFFFFFFFF);
+  if (expectedOf_[element] == 0xFFFFFFFF) {
+    expectedOf_[element] = static_cast<std::uint32_t>(expected_.size());
+    expected_.emplace_back();
+  }
+  ExpectedAttribute& e = expected_[expectedOf_[element]].at[index];
+  std::memset(e.bytes, 0, sizeof e.bytes);
+  std::memcpy(e.bytes, written.data(), written.size());
+  e.size = static_cast<std::uint32_t>(written.size());
+  e.id = a.name;
+  e.prefix = a.prefix;
+  e.local = a.local;
+}
+
+XmlTokenAttr& XmlTokenizer::addAttribute() {
+  if (attrCount_ == attrs_.size()) attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size());
+  return attrs_[attrCount_++];
+}
+
+__attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttribute(
+    std::size_t& at, const ExpectedAttributes* expected) {
+  // The white space, the name, "=" and the quote must lie in the block with 32 bytes after them.
+  const std::size_t index = attrCount_;
+  if (expected == nullptr || index >= kExpectedAttributes || end_ - p_ < 64) return Scan::Absent;
+  const ExpectedAttribute& e = expected->at[index];
+  if (e.size == 0) return Scan::Absent;
+  const unsigned char* p = p_;
+  std::size_t lines = 0;
+  if (*p == ' ') ++p;
+  if (*p <= ' ') {
+    const scan::Stop s = scan::SkipUntil(p, static_cast<std::size_t>(end_ - p) - 48,
+                                         scan::WhiteSpaceEnds{});
+    p += s.at;
+    lines = s.lines;
+    if (end_ - p < 48) return Scan::Absent;
+  }
+  // The expected name; the "=" after it shows that the name ends there.
+  const scan::Mask first = scan::Block::Load(p).eq(scan::Block::Load(e.bytes));
+  if (e.size <= 16) {
+    if (!((first & scan::Mask::Before(e.size)) == scan::Mask::Before(e.size))) return Scan::Absent;
+  } else {
+    const scan::Mask second = scan::Block::Load(p + 16).eq(scan::Block::Load(e.bytes + 16));
+    if (!(first == scan::Mask::Before(16)) ||
+        !((second & scan::Mask::Before(e.size - 16)) == scan::Mask::Before(e.size - 16))) {
+      return Scan::Absent;
+    }
+  }
+  p += e.size;
+  const unsigned char quote = p[1];
+  if (p[0] != '=' || (quote != '"' && quote != '\'')) return Scan::Absent;
+  p += 2;
+  line_ += static_cast<long long>(lines);
+
+  TextStore& texts = storage_.texts;
+  if (index == 0) {
+    texts.open(256);
+    at = 4;
+  }
+  XmlTokenAttr& a = addAttribute();
+  a = {e.id, e.prefix, e.local, kEmptyName, kNoName, static_cast<std::uint32_t>(at)};
+  // The usual value: its closing quote among the next sixteen bytes, nothing before it that a
+  // rule looks at.
+  const scan::Block block = scan::Block::Load(p);
+  const scan::Mask stops =
+      quote == '"' ? scan::ValueStops<'"'>{}(block) : scan::ValueStops<'\''>{}(block);
+  if (stops.any() && p[stops.first()] == quote) {
+    const unsigned size = stops.first();
+    texts.reserve(at, 8 + 16);
+    unsigned char* out = texts.begin() + at;
+    WriteU32(out, e.id);
+    WriteU32(out + 4, size);
+    block.store(out + 8);
+    const scan::Mask feeds = block.eq('\n');
+    if (feeds.any()) line_ += feeds.before(size).count();
+    p_ = p + size + 1;
+    at += 8 + size;
+    return Scan::Ok;
+  }
+  p_ = p;
+  texts.reserve(at, 4);
+  WriteU32(texts.begin() + at, e.id);
+  at += 4;
+  return quote == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
+}
+
 XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   NameTable& names = storage_.names;
   TextStore& texts = storage_.texts;
@@ -37,10 +127,14 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   // The attribute list is written into the text store as the values are read: [u32 count],
   // then per attribute [u32 name][stored value]. The names written here are the names as read;
   // the builder puts the final ones in their place.
-  attrs_.clear();
+  attrCount_ = 0;
   std::size_t at = 0;
   bool empty = false;
+  const ExpectedAttributes* expected = expectedFor(element);
   for (;;) {
+    const Scan quick = quickAttribute(at, expected);
+    if (quick == Scan::Ok) continue;
+    if (quick == Scan::Failed) return Status::Failed;
     skipSpace();
     int c = peek();
     if (c < 0) {
@@ -62,9 +156,11 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       break;
     }
     NameId attribute = kNoName;
-    s = name(attribute, written);
-    if (s == Scan::Absent) syntaxError("expected attribute name in element");
-    if (s != Scan::Ok) return Status::Failed;
+    if (!quickName(attribute, written)) {
+      s = name(attribute, written);
+      if (s == Scan::Absent) syntaxError("expected attribute name in element");
+      if (s != Scan::Ok) return Status::Failed;
+    }
     const NameTable::Parts attributeParts = names.parts(attribute);
     if (attributeParts.manyColons) {
       syntaxError("expected attribute name in element");
@@ -82,24 +178,28 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       syntaxError("unquoted or missing attribute value in element");
       return Status::Failed;
     }
-    if (attrs_.empty()) {
+    if (attrCount_ == 0) {
       texts.open(256);
       at = 4;
     }
     texts.reserve(at, 4);
     WriteU32(texts.begin() + at, attribute);
-    attrs_.push_back({attribute, attributeParts.prefix, attributeParts.local, kEmptyName, kNoName,
-                      static_cast<std::uint32_t>(at)});
+    addAttribute() = {attribute, attributeParts.prefix, attributeParts.local, kEmptyName, kNoName,
+                      static_cast<std::uint32_t>(at)};
+    // `written` lies in the block until the value is read.
+    expectAttribute(element, attrs_[attrCount_ - 1], written);
+    expected = expectedFor(element);
     at += 4;
     s = c == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
     if (s != Scan::Ok) return Status::Failed;
   }
-  if (!attrs_.empty()) WriteU32(texts.begin(), static_cast<std::uint32_t>(attrs_.size()));
+  const std::span<XmlTokenAttr> attributes(attrs_.data(), attrCount_);
+  if (attrCount_ != 0) WriteU32(texts.begin(), static_cast<std::uint32_t>(attrCount_));
 
   // Declarations apply to the element's own name and to all of its attributes, before or after
   // them in the tag.
   const std::size_t undoFrom = bindings_.mark();
-  for (XmlTokenAttr& a : attrs_) {
+  for (XmlTokenAttr& a : attributes) {
     const bool prefixDeclaration = a.prefix == kXmlnsName;
     const bool defaultDeclaration = a.prefix == kEmptyName && a.local == kXmlnsName;
     if (!prefixDeclaration && a.local != kXmlnsName) continue;
@@ -115,14 +215,14 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   token_.local = parts.local;
   token_.space = resolveElement(parts.prefix, parts.local);
   token_.afterCharacterData = afterCharacterData;
-  for (XmlTokenAttr& a : attrs_) {
+  for (XmlTokenAttr& a : attributes) {
     a.space = resolveAttribute(a.prefix, a.local);
     // A prefix bound to the namespace name "xmlns" makes a declaration of the prefix table too.
     if (a.space == kXmlnsName && a.declared == kNoName) {
       a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
     }
   }
-  token_.attributes = attrs_;
+  token_.attributes = attributes;
   token_.listEnd = at;
   pendingEnd_ = empty;
   return Status::Token;

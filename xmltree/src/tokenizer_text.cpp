@@ -202,6 +202,26 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   constexpr bool kQuoted = kind == TextKind::DoubleQuoted || kind == TextKind::SingleQuoted;
   constexpr int kQuote = kind == TextKind::DoubleQuoted ? '"' : '\'';
   TextStore& texts = storage_.texts;
+  if constexpr (kQuoted) {
+    // The usual value: its closing quote in the first sixteen bytes, nothing before it that a
+    // rule looks at.
+    if (end_ - p_ >= 16) {
+      const scan::Block block = scan::Block::Load(p_);
+      const scan::Mask stops = Stops{}(block);
+      if (stops.any() && p_[stops.first()] == kQuote) {
+        const unsigned size = stops.first();
+        texts.reserve(at, 4 + 16);
+        unsigned char* out = texts.begin() + at;
+        WriteU32(out, size);
+        block.store(out + 4);
+        const scan::Mask feeds = block.eq('\n');
+        if (feeds.any()) line_ += feeds.before(size).count();
+        p_ += size + 1;
+        at += 4 + size;
+        return Scan::Ok;
+      }
+    }
+  }
   const std::size_t lengthAt = at;
   at += 4;
   bool refused = false;

@@ -75,6 +75,15 @@ class Output {
   void writeEscaped(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t left = text.size();
+    if (left <= 16) {
+      // The usual value: one block, nothing in it to escape.
+      const scan::Block block = scan::Block::Load(p);
+      if (!scan::EscapedCharacters{}(block).before(static_cast<unsigned>(left)).any()) {
+        block.store(room(16));
+        used_ += left;
+        return;
+      }
+    }
     while (left != 0) {
       const std::size_t n = std::min(left, kSize / 2);
       unsigned char* at = room(n);
@@ -197,7 +206,27 @@ class Writer {
     const std::uint32_t count = ReadU32(list);
     const unsigned char* at = list + 4;
     for (std::uint32_t i = 0; i < count; ++i) {
-      out_.putName(s_.attributeNames[ReadU32(at)].written);
+      const std::string_view name = s_.attributeNames[ReadU32(at)].written;
+      const std::uint32_t size = ReadU32(at + 4);
+      if (size <= 16 && name.size() <= 32) {
+        // The usual attribute: a short name, and a short value with nothing to escape; both
+        // copied in whole blocks, which their slack allows.
+        const unsigned char* value = at + 8;
+        const scan::Block block = scan::Block::Load(value);
+        if (!scan::EscapedCharacters{}(block).before(size).any()) {
+          unsigned char* o = out_.room(32 + 16 + 1);
+          const auto* n = reinterpret_cast<const unsigned char*>(name.data());
+          scan::Block::Load(n).store(o);
+          if (name.size() > 16) scan::Block::Load(n + 16).store(o + 16);
+          o += name.size();
+          block.store(o);
+          o[size] = '"';
+          out_.advance(name.size() + size + 1);
+          at = value + size;
+          continue;
+        }
+      }
+      out_.putName(name);
       const StoredText value = ReadStoredText(at + 4);
       out_.writeEscaped(value.text);
       out_.put('"');

@@ -27,6 +27,8 @@ class Document : public detail::TreeCore {
 
   // The node of kind Document at the root of the tree.
   [[nodiscard]] XmlNode root() noexcept { return XmlNode(this, 0); }
+  // The node numbered `index` (see XmlNode::index), which must be below nodeCount.
+  [[nodiscard]] XmlNode nodeAt(std::uint32_t index) noexcept { return XmlNode(this, index); }
 
   // Changes to the tree. Each copies the text it is given; a node's earlier text is no longer
   // valid afterwards. Setting the same node or attribute again reuses the memory of the last
