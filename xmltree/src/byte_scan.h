@@ -247,16 +247,9 @@ struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit,
     return ~(letter | digit | punct | b.high());
   }
 };
-// Character data: markup, references, "]", carriage returns, control characters other than tab
-// and line feed, and every byte of a character beyond ASCII (its encoding is checked apart).
-struct CharDataStops {
-  Mask operator()(const Block& b) const {
-    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq('<') | b.eq('&') | b.eq(']') | control | b.high();
-  }
-};
-// An attribute value: its quote, "<", "&", control characters other than tab and line feed
-// (a carriage return among them), and bytes beyond ASCII.
+// The bytes of a text that need a rule of the reader. An attribute value: its quote, "<", "&",
+// control characters other than tab and line feed (a carriage return among them), and bytes
+// beyond ASCII, whose encoding the value's quick reading leaves to the general one.
 template <unsigned char Quote>
 struct ValueStops {
   Mask operator()(const Block& b) const {
@@ -264,13 +257,28 @@ struct ValueStops {
     return b.eq(Quote) | b.eq('<') | b.eq('&') | control | b.high();
   }
 };
-// A CDATA section: "]", control characters other than tab and line feed, bytes beyond ASCII.
-struct CDataStops {
+// The same three, less the bytes beyond ASCII: for the reader of a text that checks those as it
+// copies them.
+struct CharDataRules {
   Mask operator()(const Block& b) const {
     const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq(']') | control | b.high();
+    return b.eq('<') | b.eq('&') | b.eq(']') | control;
   }
 };
+template <unsigned char Quote>
+struct ValueRules {
+  Mask operator()(const Block& b) const {
+    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
+    return b.eq(Quote) | b.eq('<') | b.eq('&') | control;
+  }
+};
+struct CDataRules {
+  Mask operator()(const Block& b) const {
+    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
+    return b.eq(']') | control;
+  }
+};
+
 // The five characters the writer escapes.
 struct EscapedCharacters {
   Mask operator()(const Block& b) const {

@@ -15,6 +15,7 @@
 #include "text_check.h"
 #include "tokenizer.h"
 #include "utf8.h"
+#include "utf8_check.h"
 
 namespace svgfill::xmltree {
 
@@ -52,60 +53,6 @@ int DigitValue(int c, int base) {
   if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// The length of the UTF-8 sequence that `lead` begins, and the range its second byte must lie
-// in (which excludes overlong forms, surrogates and values past U+10FFFF); 0 for no lead byte.
-struct Lead {
-  unsigned char length;
-  unsigned char low;
-  unsigned char high;
-};
-
-constexpr Lead LeadOf(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-  if (b == 0xE0) return {3, 0xA0, 0xBF};
-  if (b == 0xED) return {3, 0x80, 0x9F};
-  if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
-  if (b == 0xF0) return {4, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
-  if (b == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// Checks the characters beyond ASCII that begin at `p`, one after the other, as long as they
-// lie wholly before `end`; stops at an ASCII byte, at a sequence that `end` cuts, or at the first
-// fault, which it sets in `problem`. Returns the bytes checked.
-std::size_t CheckWideRun(const unsigned char* p, const unsigned char* end,
-                         std::uint32_t& problem) {
-  const unsigned char* start = p;
-  while (p < end && *p >= 0x80) {
-    const Lead lead = LeadOf(*p);
-    if (lead.length == 0) {
-      problem = kInvalidUtf8;
-      break;
-    }
-    if (end - p < lead.length) break;
-    if (p[1] < lead.low || p[1] > lead.high) {
-      problem = kInvalidUtf8;
-      break;
-    }
-    if (lead.length >= 3 && (p[2] & 0xC0) != 0x80) {
-      problem = kInvalidUtf8;
-      break;
-    }
-    if (lead.length == 4 && (p[3] & 0xC0) != 0x80) {
-      problem = kInvalidUtf8;
-      break;
-    }
-    // U+FFFE and U+FFFF are the only characters beyond ASCII that XML refuses.
-    if (lead.length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) {
-      problem = 0xFFFE + (p[2] - 0xBEu);
-      break;
-    }
-    p += lead.length;
-  }
-  return static_cast<std::size_t>(p - start);
 }
 
 }  // namespace
@@ -194,20 +141,20 @@ XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused,
 
 template <XmlTokenizer::TextKind kind>
 XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
-  using Stops = std::conditional_t<
-      kind == TextKind::CharData, scan::CharDataStops,
-      std::conditional_t<kind == TextKind::DoubleQuoted, scan::ValueStops<'"'>,
-                         std::conditional_t<kind == TextKind::SingleQuoted, scan::ValueStops<'\''>,
-                                            scan::CDataStops>>>;
+  using Rules = std::conditional_t<
+      kind == TextKind::CharData, scan::CharDataRules,
+      std::conditional_t<kind == TextKind::DoubleQuoted, scan::ValueRules<'"'>,
+                         std::conditional_t<kind == TextKind::SingleQuoted, scan::ValueRules<'\''>,
+                                            scan::CDataRules>>>;
   constexpr bool kQuoted = kind == TextKind::DoubleQuoted || kind == TextKind::SingleQuoted;
   constexpr int kQuote = kind == TextKind::DoubleQuoted ? '"' : '\'';
   TextStore& texts = storage_.texts;
   if constexpr (kQuoted) {
     // The usual value: its closing quote in the first sixteen bytes, nothing before it that a
-    // rule looks at.
+    // rule looks at, all of it ASCII.
     if (end_ - p_ >= 16) {
       const scan::Block block = scan::Block::Load(p_);
-      const scan::Mask stops = Stops{}(block);
+      const scan::Mask stops = scan::ValueStops<kQuote>{}(block);
       if (stops.any() && p_[stops.first()] == kQuote) {
         const unsigned size = stops.first();
         texts.reserve(at, 4 + 16);
@@ -226,28 +173,63 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   at += 4;
   bool refused = false;
   std::uint32_t problem = kNoProblem;
+  std::uint8_t utf8 = utf8::kBetween;  // where the UTF-8 test stands
   firstReference_ = static_cast<std::size_t>(-1);
+  auto refuse = [&](std::uint32_t what) {
+    if (!refused) {
+      refused = true;
+      problem = what;
+    }
+  };
+  // A character's bytes cut short by the byte that stops the run, or by the end of the text.
+  auto checkCut = [&] {
+    if (utf8 != utf8::kBetween) refuse(kInvalidUtf8);
+  };
 
   for (;;) {
-    // Bytes that no rule looks at, in bulk: copied while the text is kept, passed over after.
+    // Bytes that no rule looks at, in bulk, sixteen at a time: copied, their characters beyond
+    // ASCII tested as they pass, while the text is kept; passed over after it was refused.
     if (p_ < end_) {
       const auto available = static_cast<std::size_t>(end_ - p_);
-      scan::Stop s;
       if (!refused) [[likely]] {
         texts.reserve(at, available + scan::kScanSlack);
-        s = scan::CopyUntil(p_, available, texts.begin() + at, Stops{});
-        at += s.at;
+        unsigned char* out = texts.begin() + at;
+        std::size_t taken = 0;
+        std::size_t lines = 0;
+        for (;;) {
+          const scan::Block block = scan::Block::Load(p_ + taken);
+          scan::Mask stops = Rules{}(block);
+          const std::size_t left = available - taken;
+          if (left < scan::kBlock) stops = stops | ~scan::Mask::Before(static_cast<unsigned>(left));
+          block.store(out + taken);
+          const unsigned n = stops.any() ? stops.first() : 16;
+          const scan::Mask feeds = block.eq('\n');
+          if (feeds.any()) lines += feeds.before(n).count();
+          if (utf8 != utf8::kBetween || block.high().before(n).any()) {
+            utf8 = utf8::Check(utf8, p_ + taken, n);
+            if (utf8::IsRefused(utf8)) {
+              refuse(utf8 == utf8::kInvalid ? kInvalidUtf8 : utf8 == utf8::kU_FFFE ? 0xFFFE : 0xFFFF);
+              taken += n;
+              break;
+            }
+          }
+          taken += n;
+          if (n < scan::kBlock) break;
+        }
+        at += taken;
+        p_ += taken;
+        line_ += static_cast<long long>(lines);
       } else {
-        s = scan::SkipUntil(p_, available, Stops{});
+        const scan::Stop s = scan::SkipUntil(p_, available, Rules{});
+        p_ += s.at;
+        line_ += static_cast<long long>(s.lines);
       }
-      p_ += s.at;
-      line_ += static_cast<long long>(s.lines);
     }
     if (p_ == end_) {
       const int more = refill();
       if (more >= 0) continue;  // the block ended inside the run
     }
-    int c = p_ < end_ ? *p_ : (input_->error() ? kFailed : kEnd);
+    const int c = p_ < end_ ? *p_ : (input_->error() ? kFailed : kEnd);
     if (c < 0) {
       // The end of the input, or its failure, ends character data and a value (whose start tag
       // then fails at its next byte, once the value's own test has passed).
@@ -258,54 +240,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         break;
       }
     }
-    if (c >= 0x80) {
-      // Characters beyond ASCII: checked where they stand, then kept with the rest.
-      if (refused) {
-        take(c);  // passed over with the rest of a refused text
-        continue;
-      }
-      const std::size_t n = CheckWideRun(p_, end_, problem);
-      if (n != 0) {
-        texts.reserve(at, n);
-        std::memcpy(texts.begin() + at, p_, n);
-        at += n;
-        p_ += n;
-      }
-      if (problem != kNoProblem) {
-        refused = true;
-        if (n == 0) take(c);
-        continue;
-      }
-      if (n != 0) continue;
-      // A sequence the end of the block cuts: its bytes one by one, across the blocks.
-      const Lead lead = LeadOf(static_cast<unsigned char>(c));
-      unsigned char bytes[4] = {static_cast<unsigned char>(c), 0, 0, 0};
-      take(c);
-      std::size_t have = 1;
-      bool valid = true;
-      while (have < lead.length) {
-        const int b = peek();
-        const bool fits =
-            b >= 0 && (have == 1 ? b >= lead.low && b <= lead.high : (b & 0xC0) == 0x80);
-        if (!fits) {
-          valid = false;
-          break;
-        }
-        take(b);
-        bytes[have++] = static_cast<unsigned char>(b);
-      }
-      texts.reserve(at, have);
-      std::memcpy(texts.begin() + at, bytes, have);
-      at += have;
-      if (!valid) {
-        refused = true;
-        problem = kInvalidUtf8;
-      } else if (have == 3 && bytes[0] == 0xEF && bytes[1] == 0xBF && bytes[2] >= 0xBE) {
-        refused = true;
-        problem = 0xFFFE + (bytes[2] - 0xBEu);
-      }
-      continue;
-    }
+    checkCut();
     if constexpr (kQuoted) {
       if (c == kQuote) {
         take(c);
@@ -332,17 +267,18 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
       if (c == ']') {
         // "]]>": refused in character data, the end of a CDATA section.
         std::size_t brackets = 0;
-        while (c == ']') {
-          take(c);
+        int next = c;
+        while (next == ']') {
+          take(next);
           ++brackets;
           if (!refused) {
             texts.reserve(at, 1);
             texts.begin()[at++] = ']';
           }
-          c = peek();
+          next = peek();
         }
-        if (c == '>' && brackets >= 2) {
-          take(c);
+        if (next == '>' && brackets >= 2) {
+          take(next);
           if constexpr (kind == TextKind::CharData) {
             return syntaxError("unescaped ]]> not in CDATA section");
           } else {
@@ -363,13 +299,11 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
       if (peek() == '\n') take('\n');
       continue;
     }
-    // Any other byte that stopped the scan is a control character that XML does not allow.
+    // Any other byte that stopped the run is a control character that XML does not allow.
     take(c);
-    if (!refused) {
-      refused = true;
-      problem = static_cast<std::uint32_t>(c);
-    }
+    refuse(static_cast<std::uint32_t>(c));
   }
+  checkCut();
 
   if (refused) {
     if (problem == kInvalidUtf8) return syntaxError("invalid UTF-8");
