@@ -100,3 +100,6 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 #include "svgfill/xmltree/names.h"
 
 bool svgfill::xmltree::IsValidXmlName(std::string_view name) { return IsXmlName(name); }
+bool svgfill::xmltree::IsValidXmlText(std::string_view text) {
+  return CheckText(text).problem == TextProblem::None;
+}
