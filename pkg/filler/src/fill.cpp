@@ -1,21 +1,18 @@
 #include "svgfill/filler/fill.h"
 
+#include "action_check.h"
 #include "svgfill/xmltree/document.h"
-#include "svgfill/xmltree/names.h"
+#include "tree_edits.h"
 
 namespace svgfill::filler {
 
 namespace {
 
-// A value becomes an element's tag name as it stands, so one that is no XML name would make
-// the written document malformed.
+// A value becomes an element's tag name as it stands, so one that is no XML name without a
+// colon would make the written document malformed.
 Error CheckValues(const FillTable& data) {
   for (const auto& [key, value] : data) {
-    if (!xmltree::IsValidXmlName(value)) {
-      return Error(ErrorKind::InvalidArgument,
-                   "filler: the value for label \"" + key + "\" is not a valid XML name: \"" +
-                       value + "\"");
-    }
+    if (Error err = CheckElementName(key, value)) return err;
   }
   return {};
 }
@@ -30,10 +27,10 @@ FillResult Fill(ByteSource& svg, const FillTable& data) {
   xmltree::Document& doc = *parsed.document;
 
   for (const auto& [key, value] : data) {
-    SelectResult selected = SelectByLabel(*doc.root(), key);
+    SelectResult selected = SelectByLabel(*edits::Root(doc), key);
     if (selected.err) return {xmltree::OutputDocument(*doc.root()), std::move(selected.err)};
     std::string_view name = doc.keep(value);
-    for (xmltree::XmlNode* node : selected.nodes) node->data = name;
+    for (edits::NodeRef node : selected.nodes) edits::SetName(node, name);
   }
   // The tree is not needed after this: its texts are released as they are written.
   return {xmltree::OutputAndReleaseDocument(std::move(parsed.document)), {}};

@@ -1,33 +1,16 @@
 #include "svgfill/filler/fill.h"
+#include "tree_edits.h"
 
 namespace svgfill::filler {
 
-namespace {
-
-bool CarriesLabel(const xmltree::XmlNode& node, std::string_view key) {
-  for (const xmltree::XmlAttr& a : node.attrs) {
-    if (a.local == "label" && a.space == "inkscape" && a.value == key) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 SelectResult SelectByLabel(xmltree::XmlNode& doc, std::string_view key) {
   SelectResult result;
-  // A walk in document order over the links, so that no depth of nesting can exhaust the stack.
-  xmltree::XmlNode* node = doc.firstChild;
-  while (node != nullptr) {
-    if (node->kind == xmltree::NodeKind::Element && CarriesLabel(*node, key)) {
+  edits::DocumentWalk walk(&doc);
+  while (walk.next()) {
+    edits::NodeRef node = walk.node();
+    if (!walk.closing() && edits::IsElement(node) && edits::CarriesLabel(node, key)) {
       result.nodes.push_back(node);
     }
-    if (node->firstChild != nullptr) {
-      node = node->firstChild;
-      continue;
-    }
-    while (node != &doc && node->nextSibling == nullptr) node = node->parent;
-    if (node == &doc) break;
-    node = node->nextSibling;
   }
   return result;
 }
