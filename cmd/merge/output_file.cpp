@@ -1,0 +1,145 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "system_error.h"
+
+namespace svgfill::merge {
+
+namespace {
+
+// The temporary file being written, removed by the handler of a signal that ends the process,
+// so that an interrupted merge leaves no partial file behind. Empty when there is none.
+char gTempPath[PATH_MAX + 1];
+
+extern "C" void RemoveTempAndDie(int signal) {
+  if (gTempPath[0] != '\0') ::unlink(gTempPath);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void InstallSignalCleanup() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = RemoveTempAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void Announce(const std::string& path) {
+  // Handlers read the buffer; a path too long for it fails to open anyway.
+  if (path.size() > PATH_MAX) return;
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
+  std::memcpy(gTempPath, path.c_str(), path.size() + 1);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void Forget() {
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &previous);
+  gTempPath[0] = '\0';
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int CloseDescriptor(int fd) {
+  // close() is not repeated after EINTR: on Linux the descriptor is gone either way.
+  int r = ::close(fd);
+  return r == 0 || errno == EINTR ? 0 : errno;
+}
+
+}  // namespace
+
+OutputFiles::OutputFiles() { InstallSignalCleanup(); }
+
+OutputFiles::~OutputFiles() = default;
+
+Error OutputFiles::writeTo(int fd, const std::string& name, const DocumentWriter& document) {
+  sink_.reset(fd);
+  if (!document(sink_) || !sink_.flush()) return SystemError("write", name, sink_.errorNumber());
+  return {};
+}
+
+Error OutputFiles::write(const std::string& path, const DocumentWriter& document) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return SystemError("open", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) return writeDirectly(path, document);
+    int mode = static_cast<int>(st.st_mode & 07777);
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      // The link stays: its target is what gets replaced.
+      std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+      if (resolved == nullptr) return SystemError("open", path, errno);
+      return writeAndRename(path, resolved.get(), &mode, document);
+    }
+    return writeAndRename(path, path, &mode, document);
+  }
+  if (errno != ENOENT) return SystemError("open", path, errno);
+  return writeAndRename(path, path, nullptr, document);
+}
+
+Error OutputFiles::writeDirectly(const std::string& path, const DocumentWriter& document) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return SystemError("open", path, errno);
+  Error err = writeTo(fd, path, document);
+  int closeError = CloseDescriptor(fd);
+  if (!err && closeError != 0) err = SystemError("close", path, closeError);
+  return err;
+}
+
+Error OutputFiles::writeAndRename(const std::string& path, const std::string& target,
+                                  const int* mode, const DocumentWriter& document) {
+  // A hidden name in the target's folder, so that the rename stays in one file system.
+  const std::string folder = FolderOf(target);
+  const std::string prefix = folder + "/.svgfill-merge." + std::to_string(::getpid()) + ".";
+  int fd = -1;
+  for (;;) {
+    tempPath_ = prefix + std::to_string(++tempCount_) + ".tmp";
+    Announce(tempPath_);
+    fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
+    int openError = errno;
+    Forget();
+    if (openError == EEXIST || openError == EINTR) continue;
+    return SystemError("open", path, openError);
+  }
+
+  Error err;
+  if (mode != nullptr && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) {
+    err = SystemError("chmod", path, errno);
+  }
+  if (!err) err = writeTo(fd, path, document);
+  int closeError = CloseDescriptor(fd);
+  if (!err && closeError != 0) err = SystemError("close", path, closeError);
+  if (!err && ::rename(tempPath_.c_str(), target.c_str()) != 0) {
+    err = SystemError("rename", path, errno);
+  }
+  if (err) ::unlink(tempPath_.c_str());
+  Forget();
+  return err;
+}
+
+}  // namespace svgfill::merge
