@@ -10,8 +10,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::string name)
-    : source_(source), name_(std::move(name)), buffer_(kBufferSize) {}
+CsvReader::CsvReader(ByteSource& source, std::string name, CsvLimits limits)
+    : source_(source), name_(std::move(name)), limits_(limits), buffer_(kBufferSize) {}
 
 // Reads more bytes into the buffer after those not yet taken; false at the end or on a failure
 // (error_ set). A read that gives nothing and neither end nor error is repeated.
@@ -42,16 +42,16 @@ bool CsvReader::fail(long long line, std::string_view what) {
 }
 
 bool CsvReader::endCell() {
-  if (ends_.size() == kMaxCells) {
-    return fail(recordLine_, "more than " + std::to_string(kMaxCells) + " cells in one row");
+  if (ends_.size() == limits_.cells) {
+    return fail(recordLine_, "more than " + std::to_string(limits_.cells) + " cells in one row");
   }
   ends_.push_back(text_.size());
   return true;
 }
 
 bool CsvReader::append(unsigned char byte) {
-  if (text_.size() == kMaxRecordBytes) {
-    return fail(recordLine_, "a row longer than " + std::to_string(kMaxRecordBytes >> 20) + " MiB");
+  if (text_.size() == limits_.bytes) {
+    return fail(recordLine_, "a row longer than " + std::to_string(limits_.bytes) + " bytes");
   }
   text_.push_back(static_cast<char>(byte));
   return true;

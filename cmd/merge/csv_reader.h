@@ -19,14 +19,17 @@ namespace svgfill::merge {
 // a quote inside an unquoted cell, text after a closing quote, a carriage return that no line
 // feed follows outside quotes, a quoted cell that the file ends in. An empty line is a record of
 // one empty cell. The bytes of cells are not interpreted.
+// A record with more cells than a spreadsheet has columns, or a longer one, is refused rather
+// than held.
+struct CsvLimits {
+  std::size_t cells = 16384;
+  std::size_t bytes = std::size_t{64} << 20;  // of the cells' text in one record
+};
+
 class CsvReader {
  public:
-  // More cells than a spreadsheet has columns, or a longer record, is refused rather than held.
-  static constexpr std::size_t kMaxCells = 16384;
-  static constexpr std::size_t kMaxRecordBytes = std::size_t{64} << 20;
-
   // `name` leads every message, as in "rows.csv: line 3: ...". The source must outlive the reader.
-  CsvReader(ByteSource& source, std::string name);
+  CsvReader(ByteSource& source, std::string name, CsvLimits limits = {});
 
   enum class Status { Record, End, Failed };
 
@@ -48,6 +51,7 @@ class CsvReader {
 
   ByteSource& source_;
   std::string name_;
+  CsvLimits limits_;
   std::vector<unsigned char> buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;

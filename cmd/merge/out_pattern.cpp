@@ -64,18 +64,19 @@ Error OutPattern::Parse(std::string_view pattern, std::span<const std::string_vi
 Error OutPattern::expand(std::uint64_t row, std::span<const std::string_view> cells,
                          std::string& path) const {
   path.clear();
-  // Each name of the path that a value stands in must be an ordinary name.
+  // Each name of the path that a value stands in must be an ordinary name; the first that is
+  // not is reported with the whole path.
   std::size_t nameStart = 0;
   const Piece* valueInName = nullptr;
-  auto checkName = [&](std::size_t end) -> Error {
-    if (valueInName == nullptr) return {};
+  const Piece* badValue = nullptr;
+  std::string badName;
+  auto checkName = [&](std::size_t end) {
+    if (valueInName == nullptr || badValue != nullptr) return;
     std::string_view name(path.data() + nameStart, end - nameStart);
     if (name.empty() || name == "." || name == "..") {
-      return Refuse("column " + QuoteString(valueInName->columnName) + ": the value makes a name of the path " +
-                    (name.empty() ? std::string("empty") : QuoteString(name)) + ": " +
-                    QuoteString(path));
+      badValue = valueInName;
+      badName = name.empty() ? std::string("empty") : QuoteString(name);
     }
-    return {};
   };
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
@@ -104,7 +105,7 @@ Error OutPattern::expand(std::uint64_t row, std::span<const std::string_view> ce
       case Piece::Kind::Literal:
         for (char c : piece.literal) {
           if (c == '/') {
-            if (Error err = checkName(path.size())) return err;
+            checkName(path.size());
             nameStart = path.size() + 1;
             valueInName = nullptr;
           }
@@ -113,7 +114,10 @@ Error OutPattern::expand(std::uint64_t row, std::span<const std::string_view> ce
         break;
     }
   }
-  return checkName(path.size());
+  checkName(path.size());
+  if (badValue == nullptr) return {};
+  return Refuse("column " + QuoteString(badValue->columnName) + ": the value makes a name of the path " +
+                badName + ": " + QuoteString(path));
 }
 
 }  // namespace svgfill::merge
