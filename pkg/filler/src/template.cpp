@@ -13,8 +13,10 @@ namespace svgfill::filler {
 struct Template::State {
   std::unique_ptr<xmltree::Document> doc;
   std::vector<Action> actions;
-  // Each action's current value; the tree views these strings while it is written.
-  std::vector<std::string> values;
+  // Each action's current value; the tree views these bytes while it is written. Vectors
+  // rather than strings: assigning to a string allocates a copy first in unoptimised builds of
+  // libstdc++ 12, while a vector reuses its storage whenever the value fits.
+  std::vector<std::vector<char>> values;
   Places places;
 };
 
@@ -31,7 +33,7 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) 
   state->doc = std::move(parsed.document);
   state->actions.assign(actions.begin(), actions.end());
   state->values.reserve(actions.size());
-  for (const Action& action : actions) state->values.push_back(action.value);
+  for (const Action& action : actions) state->values.emplace_back(action.value.begin(), action.value.end());
   state->places = FindPlaces(*state->doc, state->actions);
   if (state->places.err) return {nullptr, std::move(state->places.err)};
   return {std::unique_ptr<Template>(new Template(std::move(state))), {}};
@@ -45,8 +47,7 @@ std::size_t Template::placeCount(std::size_t action) const {
 
 Error Template::set(std::size_t action, std::string_view value) {
   if (Error err = CheckValue(state_->actions.at(action), value)) return err;
-  // assign() keeps the string's storage when the value fits in it.
-  state_->values[action].assign(value);
+  state_->values[action].assign(value.begin(), value.end());
   return {};
 }
 
@@ -54,7 +55,7 @@ bool Template::write(OutputSink& sink) {
   const Places& p = state_->places;
   // The views are set anew before each write: a value set since may have moved.
   for (std::size_t i = 0; i < state_->actions.size(); ++i) {
-    std::string_view value = state_->values[i];
+    std::string_view value(state_->values[i].data(), state_->values[i].size());
     ActionKind kind = state_->actions[i].kind;
     for (std::size_t k = p.starts[i]; k < p.starts[i + 1]; ++k) {
       const Place& place = p.places[k];
