@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,11 +20,13 @@ namespace svgfill::merge {
 namespace {
 
 // The temporary file being written, removed by the handler of a signal that ends the process,
-// so that an interrupted merge leaves no partial file behind. Empty when there is none.
+// so that an interrupted merge leaves no partial file behind. The handler looks at the path
+// only while gTempReady is set, which is cleared while the path changes.
 char gTempPath[PATH_MAX + 1];
+volatile std::sig_atomic_t gTempReady = 0;
 
 extern "C" void RemoveTempAndDie(int signal) {
-  if (gTempPath[0] != '\0') ::unlink(gTempPath);
+  if (gTempReady != 0) ::unlink(gTempPath);
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
@@ -37,21 +41,18 @@ void InstallSignalCleanup() {
 }
 
 void Announce(const std::string& path) {
-  // Handlers read the buffer; a path too long for it fails to open anyway.
+  gTempReady = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // A path too long for the buffer fails to open anyway.
   if (path.size() > PATH_MAX) return;
-  sigset_t all, previous;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &previous);
   std::memcpy(gTempPath, path.c_str(), path.size() + 1);
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gTempReady = 1;
 }
 
 void Forget() {
-  sigset_t all, previous;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &previous);
-  gTempPath[0] = '\0';
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  gTempReady = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -69,7 +70,7 @@ int CloseDescriptor(int fd) {
 
 }  // namespace
 
-OutputFiles::OutputFiles() { InstallSignalCleanup(); }
+OutputFiles::OutputFiles() : pid_(std::to_string(::getpid())) { InstallSignalCleanup(); }
 
 OutputFiles::~OutputFiles() = default;
 
@@ -114,7 +115,7 @@ Error OutputFiles::writeAndRename(const std::string& path, const std::string& ta
                                   const int* mode, const DocumentWriter& document) {
   // A hidden name in the target's folder, so that the rename stays in one file system.
   const std::string folder = FolderOf(target);
-  const std::string prefix = folder + "/.svgfill-merge." + std::to_string(::getpid()) + ".";
+  const std::string prefix = folder + "/.svgfill-merge." + pid_ + ".";
   int fd = -1;
   for (;;) {
     tempPath_ = prefix + std::to_string(++tempCount_) + ".tmp";

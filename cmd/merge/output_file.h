@@ -37,6 +37,7 @@ class OutputFiles {
                        const DocumentWriter& document);
 
   BufferedFdSink sink_;
+  std::string pid_;  // in the names of temporary files, so that two merges never meet
   std::string tempPath_;
   unsigned long tempCount_ = 0;
 };

@@ -11,10 +11,12 @@ import os
 import pty
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 DECL = b'<?xml version="1.0"?>'
 NS = (b' xmlns="http://www.w3.org/2000/svg"'
@@ -456,6 +458,40 @@ def full_file_system(merge, checker):
         shutil.rmtree(workdir)
 
 
+def interrupted_merge(merge, checker):
+    """A merge ended by a signal leaves whole files only, and no temporary one."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 3000000 + b"</desc></svg>")
+    workdir = make_workdir({"big.svg": big, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(2000))})
+    try:
+        os.mkdir(os.path.join(workdir, "out"))
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"],
+                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Once some files are there, the merge is in the middle of one.
+        deadline = time.monotonic() + 30
+        while len(os.listdir(os.path.join(workdir, "out"))) < 3 and time.monotonic() < deadline:
+            time.sleep(0.005)
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=60)
+        errors = []
+        if proc.returncode != -signal.SIGTERM:
+            errors.append("status %d, expected the signal" % proc.returncode)
+        left = os.listdir(os.path.join(workdir, "out"))
+        temporary = [n for n in left if n.startswith(".")]
+        if temporary:
+            errors.append("temporary files left: %s" % temporary)
+        # Row N fills the name with "R(N-1)" where the template has "NAME".
+        for n in sorted(set(left) - set(temporary)):
+            with open(os.path.join(workdir, "out", n), "rb") as f:
+                data = f.read()
+            value = b"R%d" % (int(n.split(".")[0]) - 1)
+            if data != big_expected(big).replace(b">NAME<", b">" + value + b"<"):
+                errors.append("%s is not whole: %d bytes" % (n, len(data)))
+        checker.report("a merge ended by a signal leaves no partial file", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
 def progress_on_a_terminal(merge, checker):
     """On a terminal standard error shows the rows done; elsewhere it says nothing (the cases
     above check that)."""
@@ -498,6 +534,7 @@ def main():
     same_as_first_command(merge, svgfill, examples, checker)
     output_cases(merge, checker)
     full_file_system(merge, checker)
+    interrupted_merge(merge, checker)
     progress_on_a_terminal(merge, checker)
     print("%d passed, %d failed" % (checker.count - len(checker.failures), len(checker.failures)))
     return 1 if checker.failures else 0
