@@ -2,7 +2,9 @@
 // look like, and what is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,14 +60,25 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TemplateTest : public ::testing::TestWithParam<Case> {};
 
+// An action on xml:space makes the template write every document from its tree rather than
+// from its text cut at the places; a label nobody carries changes nothing else.
+std::vector<Action> FromTheTree(std::vector<Action> actions) {
+  actions.push_back(Attr("no element has this label", "xml:space", "preserve"));
+  return actions;
+}
+
 TEST_P(TemplateTest, WritesTheValuesInTheirPlaces) {
   const Case& c = GetParam();
-  filler::TemplateResult read = ReadTemplate(kHead + c.body + "</svg>", c.actions);
-  ASSERT_FALSE(read.err) << read.err.message();
   std::string expected = kDecl + kHead + c.filledBody + "</svg>";
-  EXPECT_EQ(Written(*read.filled), expected);
-  // Writing changes nothing: a second document is the same.
-  EXPECT_EQ(Written(*read.filled), expected);
+  for (bool fromTree : {false, true}) {
+    SCOPED_TRACE(fromTree ? "from the tree" : "from the cut text");
+    filler::TemplateResult read =
+        ReadTemplate(kHead + c.body + "</svg>", fromTree ? FromTheTree(c.actions) : c.actions);
+    ASSERT_FALSE(read.err) << read.err.message();
+    EXPECT_EQ(Written(*read.filled), expected);
+    // Writing changes nothing: a second document is the same.
+    EXPECT_EQ(Written(*read.filled), expected);
+  }
   // Whatever is written reads back as written.
   EXPECT_EQ(ReadAndWrite(expected).output, expected);
 }
@@ -150,6 +163,18 @@ const Case kCases[] = {
      "<g inkscape:label=\"a\">x</g>"},
     {"a label in a processing instruction selects nothing", "<?pi inkscape:label=\"a\"?>",
      {Text("a", "y")}, "<?pi inkscape:label=\"a\"?>"},
+    {"texts are trimmed inside xml:space=\"default\"",
+     "<g xml:space=\"default\"><text inkscape:label=\"t\"> x </text></g>"
+     "<text xml:space=\"preserve\" inkscape:label=\"u\">x</text>",
+     {Text("t", "  a b \n"), Text("u", " c ")},
+     "<g xml:space=\"default\"><text inkscape:label=\"t\">a b</text></g>"
+     "<text xml:space=\"preserve\" inkscape:label=\"u\"> c </text>"},
+    {"a comment that holds bytes like the template's own marks",
+     "<!--\x01" "0\x02--><text inkscape:label=\"t\">x</text>", {Text("t", "y")},
+     "<!--\x01" "0\x02--><text inkscape:label=\"t\">y</text>"},
+    {"a value set on xml:space", "<g xml:space=\"preserve\"><text inkscape:label=\"t\"> x </text></g>",
+     {Attr("t", "xml:space", "default"), Text("t", " y ")},
+     "<g xml:space=\"preserve\"><text inkscape:label=\"t\" xml:space=\"default\">y</text></g>"},
     {"a non-ASCII value", "<text inkscape:label=\"t\">x</text>", {Text("t", "J\xC3\xA9r\xC3\xB4me \xF0\x9F\x98\x80")},
      "<text inkscape:label=\"t\">J\xC3\xA9r\xC3\xB4me \xF0\x9F\x98\x80</text>"},
 };
@@ -323,6 +348,72 @@ TEST(Template, RefusedPieceFailsTheWriteAndTheNextWriteStartsAfresh) {
   EXPECT_FALSE(read.filled->write(failing));
   std::string whole = Written(*read.filled);
   EXPECT_EQ(whole.size(), kDecl.size() + kHead.size() + body.size() + 6);
+}
+
+// The same documents whether written from the cut text or from the tree, for random templates,
+// actions and values.
+
+// A small random template: nested groups, texts and tspans with labels a, b and c, some
+// xml:space settings, comments, CDATA sections, prefixed names and attributes.
+std::string RandomBody(std::mt19937& rng, int depth) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  static const char* const kLabels[] = {"a", "b", "c"};
+  static const char* const kTexts[] = {"x", " y ", "\n  ", "R&amp;D", "", "\xC3\xA9t\xC3\xA9"};
+  std::string body;
+  int count = 1 + pick(3);
+  for (int i = 0; i < count; ++i) {
+    switch (pick(depth > 3 ? 3 : 6)) {
+      case 0: body += kTexts[pick(6)]; break;
+      case 1: body += "<!-- c -->"; break;
+      case 2: body += "<![CDATA[<z>]]>"; break;
+      default: {
+        std::string name = pick(4) == 0 ? "svg:g" : pick(2) ? "text" : "tspan";
+        body += "<" + name;
+        if (pick(3) == 0) body += std::string(" xml:space=\"") + (pick(2) ? "default" : "preserve") + "\"";
+        if (pick(3) != 0) body += std::string(" inkscape:label=\"") + kLabels[pick(3)] + "\"";
+        if (pick(3) == 0) body += " xlink:href=\"old\"";
+        body += ">" + RandomBody(rng, depth + 1) + "</" + name + ">";
+      }
+    }
+  }
+  return body;
+}
+
+std::vector<Action> RandomActions(std::mt19937& rng) {
+  std::vector<Action> actions;
+  for (const char* label : {"a", "b", "c"}) {
+    if (rng() % 2) actions.push_back(Text(label, ""));
+    if (rng() % 3 == 0) actions.push_back(Attr(label, "xlink:href", ""));
+    if (rng() % 4 == 0) actions.push_back(Attr(label, "id", ""));
+    if (rng() % 5 == 0) actions.push_back(Rename(label, "flowRoot"));
+  }
+  std::shuffle(actions.begin(), actions.end(), rng);
+  return actions;
+}
+
+TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
+  static const char* const kValues[] = {"", "v", " two  words ", "<&>\"'", "\t\n", "J\xC3\xA9r\xC3\xB4me",
+                                        "\xE2\x80\x83" "em\xE2\x80\x83"};
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 400; ++round) {
+    std::string svg = kHead + "<svg:g xmlns:svg=\"http://www.w3.org/2000/svg\">" +
+                      RandomBody(rng, 0) + "</svg:g></svg>";
+    std::vector<Action> actions = RandomActions(rng);
+    SCOPED_TRACE(svg);
+    filler::TemplateResult cut = ReadTemplate(svg, actions);
+    filler::TemplateResult tree = ReadTemplate(svg, FromTheTree(actions));
+    ASSERT_FALSE(cut.err) << cut.err.message();
+    ASSERT_FALSE(tree.err) << tree.err.message();
+    for (int row = 0; row < 3; ++row) {
+      for (std::size_t i = 0; i < actions.size(); ++i) {
+        std::string value = actions[i].kind == ActionKind::Rename ? (row ? "a" : "b")
+                                                                  : kValues[rng() % 7];
+        ASSERT_FALSE(cut.filled->set(i, value));
+        ASSERT_FALSE(tree.filled->set(i, value));
+      }
+      ASSERT_EQ(Written(*cut.filled), Written(*tree.filled));
+    }
+  }
 }
 
 }  // namespace

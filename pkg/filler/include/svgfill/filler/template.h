@@ -1,6 +1,10 @@
 // A template read once and filled many times: each action is resolved to the places it changes
-// when the template is read, and every document written afterwards costs one pass of setting
-// values and one of writing.
+// when the template is read, and the template is written once with marks in those places and
+// its text cut there. Every document written afterwards is the cut text with the values,
+// escaped, in between; the tree is released. Where a value's place could depend on other values
+// (an action on xml:space, a place whose text the writer trims inside xml:space="default", a
+// template whose own text holds the marks), the template keeps its tree and writes each
+// document from it; the documents are the same either way.
 #pragma once
 
 #include <cstddef>
