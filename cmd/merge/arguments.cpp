@@ -163,7 +163,7 @@ Actions, each applied to every element whose inkscape:label is LABEL:
                             VALUE, added when missing
 
 Output:
-  -o, --output FILE         write to FILE instead of standard output
+  -o, --output FILE         write to FILE instead of standard output ("-")
   --rows DATA.csv           one document per row; the header names one action per
                             column: LABEL for its text, LABEL@NAME for an attribute
   --out PATTERN             where each row's document goes: {n} is the row's number

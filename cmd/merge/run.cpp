@@ -100,7 +100,7 @@ Error WriteOneDocument(const Arguments& args) {
   if (read.err) return std::move(read.err);
   OutputFiles files;
   DocumentWriter writer = WriterOf(*read.filled);
-  if (args.output) return files.write(*args.output, writer);
+  if (args.output && *args.output != "-") return files.write(*args.output, writer);
   return files.writeTo(STDOUT_FILENO, "standard output", writer);
 }
 

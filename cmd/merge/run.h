@@ -7,7 +7,7 @@
 namespace svgfill::merge {
 
 // Fills the template with the command line's actions and writes it to -o FILE or standard
-// output, followed by a line feed.
+// output (also for -o -), followed by a line feed.
 [[nodiscard]] Error WriteOneDocument(const Arguments& args);
 
 // Reads the rows' header, then the template once, then fills and writes one document per row

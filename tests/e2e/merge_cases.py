@@ -91,6 +91,7 @@ def cases():
          'declaration, which is not set', 2, {}),
         ("-o writes the file", {"b.svg": BADGE}, ["--text", "name=Ada", "-o", "out.svg", "b.svg"], None,
          b"", "", 0, {"out.svg": badge(b"Ada")}),
+        ("-o - is standard output", {"b.svg": BADGE}, ["-o", "-", "b.svg"], None, badge(), "", 0, {}),
         ("-o replaces a file", {"b.svg": BADGE, "out.svg": b"old"}, ["-o", "out.svg", "b.svg"], None,
          b"", "", 0, {"out.svg": badge()}),
         ("-o into a missing folder", {"b.svg": BADGE}, ["-o", "no/out.svg", "b.svg"], None,
