@@ -393,7 +393,7 @@ std::vector<Action> RandomActions(std::mt19937& rng) {
 
 TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
   static const char* const kValues[] = {"", "v", " two  words ", "<&>\"'", "\t\n", "J\xC3\xA9r\xC3\xB4me",
-                                        "\xE2\x80\x83" "em\xE2\x80\x83"};
+                                        ("\xE2\x80\x83" "em" "\xE2\x80\x83")};
   std::mt19937 rng(20261220);
   for (int round = 0; round < 400; ++round) {
     std::string svg = kHead + "<svg:g xmlns:svg=\"http://www.w3.org/2000/svg\">" +
