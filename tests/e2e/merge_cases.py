@@ -171,6 +171,9 @@ def cases():
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: line 3: a quoted cell is not closed before the end of the file", 2,
          {"1.svg": row_badge(b"A", b"B", b"C")}),
+        ("a header of a million cells", {"b.svg": BADGE, "rows.csv": b"," * 1000000 + b"\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: line 1: more than 16384 cells in one row", 2, {}),
         ("binary junk as CSV", {"b.svg": BADGE, "rows.csv": b"name\n\x00\x01\x02\xff\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          'svgfill-merge: rows.csv: row 1 (line 2): filler: the text for label "name" is not UTF-8 '
@@ -187,9 +190,9 @@ def cases():
          ["--rows", "rows.csv", "--out", "out/{g}/{name}.svg", "b.svg"], None, b"",
          'svgfill-merge: rows.csv: row 1 (line 2): column "g": the value makes a name of the path '
          '"..": "out/../A.svg"', 2, {}),
-        ("an absolute path as a value", {"b.svg": BADGE, "rows.csv": b"name\n/tmp/x\n"},
+        ("an absolute path as a value", {"b.svg": BADGE, "rows.csv": b"name\n/abs/x\n"},
          ["--rows", "rows.csv", "--out", "{name}", "b.svg"], None, b"",
-         'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "/tmp/x" holds a "/", '
+         'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "/abs/x" holds a "/", '
          'which a path of --out may not', 2, {}),
         ("the template is read after the header", {"rows.csv": b"name,\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "missing.svg"], None, b"",
