@@ -119,14 +119,13 @@ Error OutputFiles::writeAndRename(const std::string& path, const std::string& ta
   int fd = -1;
   for (;;) {
     tempPath_ = prefix + std::to_string(++tempCount_) + ".tmp";
-    Announce(tempPath_);
     fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) break;
-    int openError = errno;
-    Forget();
-    if (openError == EEXIST || openError == EINTR) continue;
-    return SystemError("open", path, openError);
+    if (errno == EEXIST || errno == EINTR) continue;
+    return SystemError("open", path, errno);
   }
+  // Only once the file is ours, so that a signal never removes another's.
+  Announce(tempPath_);
 
   Error err;
   if (mode != nullptr && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) {
