@@ -24,6 +24,7 @@ namespace {
 // only while gTempReady is set, which is cleared while the path changes.
 char gTempPath[PATH_MAX + 1];
 volatile std::sig_atomic_t gTempReady = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveTempAndDie(int signal) {
   if (gTempReady != 0) ::unlink(gTempPath);
@@ -32,7 +33,7 @@ extern "C" void RemoveTempAndDie(int signal) {
 }
 
 void InstallSignalCleanup() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : kEndingSignals) {
     struct sigaction action {};
     action.sa_handler = RemoveTempAndDie;
     sigemptyset(&action.sa_mask);
@@ -119,13 +120,20 @@ Error OutputFiles::writeAndRename(const std::string& path, const std::string& ta
   int fd = -1;
   for (;;) {
     tempPath_ = prefix + std::to_string(++tempCount_) + ".tmp";
+    // The signals that end a merge wait while the file is made, and it is handed to their
+    // handler only once it is ours: the handler never misses it, nor removes another's.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
     fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int openError = errno;
+    if (fd >= 0) Announce(tempPath_);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd >= 0) break;
-    if (errno == EEXIST || errno == EINTR) continue;
-    return SystemError("open", path, errno);
+    if (openError == EEXIST || openError == EINTR) continue;
+    return SystemError("open", path, openError);
   }
-  // Only once the file is ours, so that a signal never removes another's.
-  Announce(tempPath_);
 
   Error err;
   if (mode != nullptr && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) {

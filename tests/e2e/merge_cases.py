@@ -10,6 +10,7 @@ emulator (for a cross build), every run of either command goes through it.
 import os
 import pty
 import re
+import select
 import shutil
 import signal
 import stat
@@ -503,19 +504,23 @@ def progress_on_a_terminal(merge, checker):
         b"R%d\n" % i for i in range(300))})
     try:
         leader, follower = pty.openpty()
-        proc = subprocess.run(merge + ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"],
-                              cwd=workdir, stdout=subprocess.PIPE, stderr=follower,
-                              stdin=subprocess.DEVNULL, timeout=60)
-        os.close(follower)
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"],
+                                cwd=workdir, stdout=subprocess.DEVNULL, stderr=follower,
+                                stdin=subprocess.DEVNULL)
+        # Read while the command runs and after it, with the follower kept open here, so that
+        # the terminal never hangs up and drops what is left to read.
         shown = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([leader], [], [], 0.2)
+            if ready:
+                shown += os.read(leader, 65536)
+            elif proc.poll() is not None:
                 break
-            if not chunk:
-                break
-            shown += chunk
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        os.close(follower)
         os.close(leader)
         errors = []
         if proc.returncode != 0:
