@@ -66,20 +66,18 @@ class PlaceFinder {
 
   bool open(NodeRef element) {
     OpenElement frame;
-    std::size_t count = edits::AttributeCount(element);
-    for (std::size_t i = 0; i < count; ++i) {
-      edits::AttributeView a = edits::AttributeAt(element, i);
-      if (a.prefix != "xmlns") continue;
-      auto binding = bindings_.find(a.local);
-      if (binding == bindings_.end()) continue;
-      binding->second.push_back(a.value);
-      pushed_.push_back(&binding->second);
-      ++frame.bindingsPushed;
-    }
-
     attributeActions_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      edits::AttributeView a = edits::AttributeAt(element, i);
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      if (a.prefix == "xmlns") {
+        auto binding = bindings_.find(a.local);
+        if (binding == bindings_.end()) continue;
+        binding->second.push_back(a.value);
+        pushed_.push_back(&binding->second);
+        ++frame.bindingsPushed;
+        continue;
+      }
       if (a.local != "label" || a.prefix != "inkscape") continue;
       auto entry = byLabel_.find(a.value);
       if (entry == byLabel_.end()) continue;
@@ -109,12 +107,11 @@ class PlaceFinder {
   // Each attribute action finds the element's attributes of its name, or adds one; all that
   // this element gets are added at once.
   bool placeAttributes(NodeRef element) {
-    std::size_t count = edits::AttributeCount(element);
     existing_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      edits::AttributeView a = edits::AttributeAt(element, i);
-      existing_.push_back({{a.prefix, a.local}, i});
-    }
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) existing_.push_back({{a.prefix, a.local}, a.index});
+    const std::size_t count = existing_.size();
     std::sort(existing_.begin(), existing_.end());
     added_.clear();
     addedIndex_.clear();

@@ -19,11 +19,12 @@ bool IsCharacterData(NodeRef node) {
   return node->kind == NodeKind::Text || node->kind == NodeKind::CData;
 }
 
-std::size_t AttributeCount(NodeRef element) { return element->attrs.size(); }
-
-AttributeView AttributeAt(NodeRef element, std::size_t index) {
-  const XmlAttr& a = element->attrs[index];
-  return {a.space, a.local, a.value};
+bool AttributeCursor::next(AttributeView& out) {
+  if (index_ == element_->attrs.size()) return false;
+  const XmlAttr& a = element_->attrs[index_];
+  out = {a.space, a.local, a.value, index_};
+  ++index_;
+  return true;
 }
 
 bool CarriesLabel(NodeRef element, std::string_view key) {

@@ -22,14 +22,25 @@ using NodeRef = xmltree::XmlNode*;
 // A text node or a CDATA section: the character data of an element.
 [[nodiscard]] bool IsCharacterData(NodeRef node);
 
-// One attribute as the tree records it.
+// One attribute as the tree records it, with its place among the element's attributes.
 struct AttributeView {
   std::string_view prefix;  // the recorded prefix; empty when it has none
   std::string_view local;
   std::string_view value;
+  std::size_t index = 0;
 };
-[[nodiscard]] std::size_t AttributeCount(NodeRef element);
-[[nodiscard]] AttributeView AttributeAt(NodeRef element, std::size_t index);
+
+// The attributes of an element in their order, one step each, however they are stored.
+class AttributeCursor {
+ public:
+  explicit AttributeCursor(NodeRef element) : element_(element) {}
+  // The next attribute into `out`; false after the last.
+  [[nodiscard]] bool next(AttributeView& out);
+
+ private:
+  NodeRef element_;
+  std::size_t index_ = 0;
+};
 
 // True when `element` has an attribute with recorded prefix "inkscape", local name "label" and
 // the value `key`, byte for byte.
