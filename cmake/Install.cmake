@@ -1,15 +1,15 @@
-# Installing the command with its manual page, and the libraries with their headers and the
+# Installing the commands with their manual pages, and the libraries with their headers and the
 # files through which other projects find them: a CMake package (find_package(svgfill), targets
 # svgfill::filler and svgfill::xmltree) and a pkg-config file. Components: "runtime" for the
-# command, "development" for the rest.
+# commands, "development" for the rest.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SVGFILL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/svgfill)
 
-install(TARGETS svgfill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/svgfill.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT runtime)
+install(TARGETS svgfill svgfill-merge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/svgfill.1 ${PROJECT_SOURCE_DIR}/docs/svgfill-merge.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
 install(TARGETS svgfill_xmltree svgfill_filler EXPORT svgfillTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development

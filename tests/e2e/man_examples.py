@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs the examples of the manual page as shown and compares what they print.
 
-Usage: man_examples.py MANPAGE EXAMPLES_DIR SVGFILL [EMULATOR [ARG...]]
+Usage: man_examples.py MANPAGE EXAMPLES_DIR COMMAND [EMULATOR [ARG...]]
 
 Each example block (.EX to .EE) is a shell session: a line "$ COMMAND" is run by sh (with the
 lines of a here-document up to its terminator), and the lines after it, up to the next command,
 are what it must print on standard output. All blocks share one working directory holding a
-copy of template.svg, and find svgfill on PATH (through the emulator, when one is given).
+copy of template.svg, and find COMMAND on PATH under its file name (svgfill or svgfill-merge),
+through the emulator when one is given.
 """
 import os
 import re
@@ -67,7 +68,7 @@ def main():
     try:
         bindir = os.path.join(workdir, "bin")
         os.mkdir(bindir)
-        wrapper = os.path.join(bindir, "svgfill")
+        wrapper = os.path.join(bindir, os.path.basename(svgfill))
         with open(wrapper, "w") as f:
             f.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(
                 "'%s'" % arg for arg in emulator + [svgfill]))

@@ -105,8 +105,9 @@ TEST(Fill, ReadErrorReachesTheCallerUnchanged) {
   EXPECT_EQ(result.filledSvg, "");
 }
 
-TEST(Fill, ValueThatIsNoNameIsRefusedBeforeReading) {
-  for (const char* value : {"", "a b", "<x>", "a&b", "1a", "q\"", "\xE9"}) {
+TEST(Fill, ValueThatIsNoNameWithoutColonIsRefusedBeforeReading) {
+  // A colon would stand as a second prefix: <s:x:y>, which no reader takes.
+  for (const char* value : {"", "a b", "<x>", "a&b", "1a", "q\"", "\xE9", "x:y", ":a", "a:"}) {
     SCOPED_TRACE(value);
     SplitSource source("<svg/>");
     filler::FillResult result = Fill(source, {{"foo", value}});
@@ -114,6 +115,14 @@ TEST(Fill, ValueThatIsNoNameIsRefusedBeforeReading) {
     EXPECT_EQ(result.filledSvg, "");
     EXPECT_EQ(source.reads(), 0u);
   }
+}
+
+TEST(Fill, RefusedValueAndItsLabelAreQuotedAsTheReaderQuotes) {
+  SplitSource source("<svg/>");
+  filler::FillResult result = Fill(source, {{"a\"b\n", "x:\xff\x01"}});
+  EXPECT_EQ(result.err.message(),
+            "filler: the value for label \"a\\\"b\\n\" is not a valid XML name: "
+            "\"x:\\xff\\x01\"");
 }
 
 TEST(SelectByLabel, ListsEachElementOnceInDocumentOrder) {

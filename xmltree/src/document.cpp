@@ -38,10 +38,8 @@ std::uint32_t DocumentStorage::addNode(NodeKind kind, std::int64_t level) {
 
 namespace {
 
-// [u32 length][bytes], or the long form, into `out` with room for a scan's slack after it.
-void FormStoredText(std::string& out, std::string_view text) {
-  out.clear();
-  out.reserve(text.size() + 12 + TextStore::kSlack);
+// Appends [u32 length][bytes], or the long form, to `out`.
+void AppendStoredText(std::string& out, std::string_view text) {
   unsigned char head[12];
   std::size_t headSize = 4;
   if (text.size() < 0xFFFFFFFF) {
@@ -56,6 +54,17 @@ void FormStoredText(std::string& out, std::string_view text) {
   out.append(text);
 }
 
+void AppendU32(std::string& out, std::uint32_t v) {
+  unsigned char bytes[4];
+  WriteU32(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// Room for a scan's slack after the text, which the writer may read.
+void KeepSlack(std::string& s) {
+  if (s.capacity() < s.size() + TextStore::kSlack) s.reserve(s.size() + TextStore::kSlack);
+}
+
 }  // namespace
 
 const unsigned char* DocumentStorage::editText(std::uint32_t& slot, bool hasSlot,
@@ -64,23 +73,49 @@ const unsigned char* DocumentStorage::editText(std::uint32_t& slot, bool hasSlot
     slot = static_cast<std::uint32_t>(edits.size());
     edits.emplace_back();
   }
-  // The text may be a view into the edit it replaces.
-  std::string formed;
-  FormStoredText(formed, text);
-  edits[slot].swap(formed);
-  if (edits[slot].capacity() < edits[slot].size() + TextStore::kSlack) {
-    edits[slot].reserve(edits[slot].size() + TextStore::kSlack);
-  }
+  // Made in the scratch string, since the text may be a view into the edit it replaces; the two
+  // then trade places, so both keep their memory for the next change.
+  scratch.clear();
+  AppendStoredText(scratch, text);
+  KeepSlack(scratch);
+  edits[slot].swap(scratch);
   return reinterpret_cast<const unsigned char*>(edits[slot].data());
 }
 
-const unsigned char* DocumentStorage::editList(std::uint32_t element, std::string&& list) {
+const unsigned char* DocumentStorage::editList(std::uint32_t element) {
   auto [it, added] = listEdits.try_emplace(element, static_cast<std::uint32_t>(edits.size()));
   if (added) edits.emplace_back();
   std::string& slot = edits[it->second];
-  slot.swap(list);
-  slot.reserve(slot.size() + TextStore::kSlack);
+  KeepSlack(scratch);
+  slot.swap(scratch);
   return reinterpret_cast<const unsigned char*>(slot.data());
+}
+
+template <class ValueOf>
+void DocumentStorage::remakeList(const unsigned char* list, ValueOf&& valueOf,
+                                 std::span<const XmlAttr> added) {
+  scratch.clear();
+  AppendU32(scratch, 0);
+  std::uint32_t count = 0;
+  if (list != nullptr) {
+    const std::uint32_t n = ReadU32(list);
+    const unsigned char* at = list + 4;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t name = ReadU32(at);
+      const StoredText value = ReadStoredText(at + 4);
+      AppendU32(scratch, name);
+      AppendStoredText(scratch, valueOf(i, value.text));
+      ++count;
+      at = value.next;
+    }
+  }
+  for (const XmlAttr& a : added) {
+    AppendU32(scratch, attributeNames.intern(names.intern(a.space), names.intern(a.local),
+                                             names.intern(a.namespaceUri)));
+    AppendStoredText(scratch, a.value);
+    ++count;
+  }
+  WriteU32(reinterpret_cast<unsigned char*>(scratch.data()), count);
 }
 
 SpaceSetting DocumentStorage::spaceSetting(const unsigned char* list) const {
@@ -138,45 +173,57 @@ void Document::setData(XmlNode node, std::string_view data) {
 
 void Document::setAttribute(XmlNode element, const XmlAttr& attr) {
   DocumentStorage& s = *storage_;
-  NodeRecord& r = nodes[element.index_];
-  const NameId space = s.names.intern(attr.space);
-  const NameId local = s.names.intern(attr.local);
-  std::string list(4, '\0');
-  std::uint32_t count = 0;
-  bool replaced = false;
-  auto add = [&](std::uint32_t name, std::string_view value) {
-    unsigned char id[4];
-    WriteU32(id, name);
-    list.append(reinterpret_cast<const char*>(id), 4);
-    std::string text;
-    FormStoredText(text, value);
-    list.append(text);
-    ++count;
-  };
-  if (r.text != nullptr) {
+  const NodeRecord& r = nodes[element.index_];
+  const NameId space = s.names.find(attr.space);
+  const NameId local = s.names.find(attr.local);
+  // The index of the first attribute of that name, if there is one.
+  std::size_t index = 0;
+  bool found = false;
+  if (r.text != nullptr && space != kNoName && local != kNoName) {
     const std::uint32_t n = ReadU32(r.text);
     const unsigned char* at = r.text + 4;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t name = ReadU32(at);
-      const StoredText value = ReadStoredText(at + 4);
-      const QualifiedName& q = s.attributeNames[name];
-      if (!replaced && q.prefix == space && q.local == local) {
-        add(name, attr.value);
-        replaced = true;
-      } else {
-        add(name, value.text);
+    for (std::uint32_t i = 0; i < n && !found; ++i) {
+      const QualifiedName& q = s.attributeNames[ReadU32(at)];
+      if (q.prefix == space && q.local == local) {
+        index = i;
+        found = true;
       }
-      at = value.next;
+      at = ReadStoredText(at + 4).next;
     }
   }
-  if (!replaced) {
-    add(s.attributeNames.intern(space, local, s.names.intern(attr.namespaceUri)), attr.value);
+  if (found) {
+    setAttributeValue(element, index, attr.value);
+  } else {
+    appendAttributes(element, std::span<const XmlAttr>(&attr, 1));
   }
-  WriteU32(reinterpret_cast<unsigned char*>(list.data()), count);
-  const unsigned char* stored = s.editList(element.index_, std::move(list));
-  NodeRecord& again = nodes[element.index_];
-  again.text = stored;
-  SetSpace(again, s.spaceSetting(stored));
+}
+
+void Document::setAttributeValue(XmlNode element, std::size_t index, std::string_view value) {
+  DocumentStorage& s = *storage_;
+  s.remakeList(
+      nodes[element.index_].text,
+      [&](std::uint32_t i, std::string_view current) { return i == index ? value : current; },
+      {});
+  NodeRecord& r = nodes[element.index_];
+  r.text = s.editList(element.index_);
+  SetSpace(r, s.spaceSetting(r.text));
+}
+
+void Document::appendAttributes(XmlNode element, std::span<const XmlAttr> added) {
+  DocumentStorage& s = *storage_;
+  s.remakeList(
+      nodes[element.index_].text, [](std::uint32_t, std::string_view current) { return current; },
+      added);
+  NodeRecord& r = nodes[element.index_];
+  r.text = s.editList(element.index_);
+  SetSpace(r, s.spaceSetting(r.text));
+}
+
+void Document::makeText(XmlNode node) {
+  NodeRecord& r = nodes[node.index_];
+  if (KindOf(r) == NodeKind::CData) {
+    r.info = (r.info & ~detail::kKindMask) | static_cast<std::uint32_t>(NodeKind::Text);
+  }
 }
 
 XmlNode Document::appendChild(XmlNode parent, NodeKind kind, std::string_view data) {

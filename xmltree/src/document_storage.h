@@ -48,6 +48,7 @@ struct DocumentStorage {
   std::uint32_t nodeCapacity = 0;
   std::vector<std::string> edits;
   std::unordered_map<std::uint32_t, std::uint32_t> listEdits;  // element -> its list's edit
+  std::string scratch;  // where a changed list is made before it takes an edit's place
 
   // A new node of `kind` at `level`, every link empty; the array may move.
   std::uint32_t addNode(NodeKind kind, std::int64_t level);
@@ -56,7 +57,13 @@ struct DocumentStorage {
   // The text of a node of a text kind, or of an attribute list, put in an edit: the same one as
   // last time for the same node when there was one. Returns the stored text.
   const unsigned char* editText(std::uint32_t& slot, bool hasSlot, std::string_view text);
-  const unsigned char* editList(std::uint32_t element, std::string&& list);
+  // Puts `scratch` in the place of the element's list edit; scratch gets the old one's memory.
+  const unsigned char* editList(std::uint32_t element);
+  // Makes the element's new attribute list in `scratch` from its current one: each entry's value
+  // by `valueOf(index, current)` (a view that stays valid until the list is replaced), then
+  // `added` after them.
+  template <class ValueOf>
+  void remakeList(const unsigned char* list, ValueOf&& valueOf, std::span<const XmlAttr> added);
 
   // The xml:space setting that an attribute list makes: its first xml:space attribute decides.
   [[nodiscard]] SpaceSetting spaceSetting(const unsigned char* list) const;

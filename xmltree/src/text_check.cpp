@@ -4,6 +4,7 @@
 
 #include "unicode_tables.h"
 #include "utf8.h"
+#include "utf8_check.h"
 
 namespace svgfill::xmltree {
 
@@ -67,3 +68,12 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 #include "svgfill/xmltree/names.h"
 
 bool svgfill::xmltree::IsValidXmlName(std::string_view name) { return IsXmlName(name); }
+bool svgfill::xmltree::IsValidXmlText(std::string_view text) {
+  std::uint8_t state = utf8::kBetween;
+  for (char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+    state = utf8::Check(state, &b, 1);
+  }
+  return state == utf8::kBetween;
+}

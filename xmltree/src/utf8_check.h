@@ -27,22 +27,25 @@ namespace detail {
 // 8 E0; 9 E1-EC and EE; 10 ED; 11 EF; 12 F0; 13 F1-F3; 14 F4.
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> c{};
-  for (int b = 0x80; b <= 0x8F; ++b) c[b] = 1;
-  for (int b = 0x90; b <= 0x9F; ++b) c[b] = 2;
-  for (int b = 0xA0; b <= 0xBD; ++b) c[b] = 3;
-  c[0xBE] = 4;
-  c[0xBF] = 5;
-  c[0xC0] = c[0xC1] = 6;
-  for (int b = 0xF5; b <= 0xFF; ++b) c[b] = 6;
-  for (int b = 0xC2; b <= 0xDF; ++b) c[b] = 7;
-  c[0xE0] = 8;
-  for (int b = 0xE1; b <= 0xEC; ++b) c[b] = 9;
-  c[0xEE] = 9;
-  c[0xED] = 10;
-  c[0xEF] = 11;
-  c[0xF0] = 12;
-  for (int b = 0xF1; b <= 0xF3; ++b) c[b] = 13;
-  c[0xF4] = 14;
+  auto range = [&c](std::size_t from, std::size_t to, std::uint8_t cls) {
+    for (std::size_t b = from; b <= to; ++b) c[b] = cls;
+  };
+  range(0x80, 0x8F, 1);
+  range(0x90, 0x9F, 2);
+  range(0xA0, 0xBD, 3);
+  range(0xBE, 0xBE, 4);
+  range(0xBF, 0xBF, 5);
+  range(0xC0, 0xC1, 6);
+  range(0xF5, 0xFF, 6);
+  range(0xC2, 0xDF, 7);
+  range(0xE0, 0xE0, 8);
+  range(0xE1, 0xEC, 9);
+  range(0xEE, 0xEE, 9);
+  range(0xED, 0xED, 10);
+  range(0xEF, 0xEF, 11);
+  range(0xF0, 0xF0, 12);
+  range(0xF1, 0xF3, 13);
+  range(0xF4, 0xF4, 14);
   return c;
 }
 
@@ -51,9 +54,11 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 // 9 after EF BF; 10 invalid; 11 U+FFFE; 12 U+FFFF.
 constexpr std::array<std::uint8_t, 13 * 16> MakeTransitions() {
   std::array<std::uint8_t, 13 * 16> t{};
-  auto set = [&t](int from, int cls, int to) { t[from * 16 + cls] = static_cast<std::uint8_t>(to * 16); };
-  for (int row = 0; row < 13; ++row) {
-    for (int cls = 0; cls < 16; ++cls) set(row, cls, row >= 10 ? row : 10);
+  auto set = [&t](std::size_t from, std::size_t cls, std::size_t to) {
+    t[from * 16 + cls] = static_cast<std::uint8_t>(to * 16);
+  };
+  for (std::size_t row = 0; row < 13; ++row) {
+    for (std::size_t cls = 0; cls < 16; ++cls) set(row, cls, row >= 10 ? row : 10);
   }
   set(0, 0, 0);
   set(0, 7, 1);
@@ -64,18 +69,18 @@ constexpr std::array<std::uint8_t, 13 * 16> MakeTransitions() {
   set(0, 12, 6);
   set(0, 13, 3);
   set(0, 14, 7);
-  for (int cls = 1; cls <= 5; ++cls) {
+  for (std::size_t cls = 1; cls <= 5; ++cls) {
     set(1, cls, 0);
     set(2, cls, 1);
     set(3, cls, 2);
   }
-  for (int cls = 3; cls <= 5; ++cls) set(4, cls, 1);
-  for (int cls = 1; cls <= 2; ++cls) set(5, cls, 1);
-  for (int cls = 2; cls <= 5; ++cls) set(6, cls, 2);
+  for (std::size_t cls = 3; cls <= 5; ++cls) set(4, cls, 1);
+  for (std::size_t cls = 1; cls <= 2; ++cls) set(5, cls, 1);
+  for (std::size_t cls = 2; cls <= 5; ++cls) set(6, cls, 2);
   set(7, 1, 2);
-  for (int cls = 1; cls <= 4; ++cls) set(8, cls, 1);
+  for (std::size_t cls = 1; cls <= 4; ++cls) set(8, cls, 1);
   set(8, 5, 9);
-  for (int cls = 1; cls <= 3; ++cls) set(9, cls, 0);
+  for (std::size_t cls = 1; cls <= 3; ++cls) set(9, cls, 0);
   set(9, 4, 11);
   set(9, 5, 12);
   return t;
@@ -90,7 +95,7 @@ inline constexpr std::array<std::uint8_t, 13 * 16> kTransitions = MakeTransition
 [[nodiscard]] inline std::uint8_t Check(std::uint8_t state, const unsigned char* p,
                                         std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    state = detail::kTransitions[state + detail::kClasses[p[i]]];
+    state = detail::kTransitions[std::size_t{state} + detail::kClasses[p[i]]];
   }
   return state;
 }

@@ -4,22 +4,18 @@
 #include <new>
 #include <stdexcept>
 
+#include "action_check.h"
 #include "svgfill/xmltree/document.h"
-#include "svgfill/xmltree/names.h"
 
 namespace svgfill::filler {
 
 namespace {
 
-// A value becomes an element's tag name as it stands, so one that is no XML name would make
-// the written document malformed.
+// A value becomes an element's tag name as it stands, so one that is no XML name without a
+// colon would make the written document malformed.
 Error CheckValues(const FillTable& data) {
   for (const auto& [key, value] : data) {
-    if (!xmltree::IsValidXmlName(value)) {
-      return Error(ErrorKind::InvalidArgument,
-                   "filler: the value for label \"" + key + "\" is not a valid XML name: \"" +
-                       value + "\"");
-    }
+    if (Error err = CheckElementName(key, value)) return err;
   }
   return {};
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,9 +42,16 @@ class Document : public detail::TreeCore {
   // Sets the value of the first attribute of `element` whose recorded prefix is `attr.space` and
   // whose local name is `attr.local`, or adds `attr` after its last attribute.
   void setAttribute(XmlNode element, const XmlAttr& attr);
+  // Sets the value of the attribute at `index` (below its count) of `element`.
+  void setAttributeValue(XmlNode element, std::size_t index, std::string_view value);
+  // Adds `added` after the last attribute of `element`, in order, in one step.
+  void appendAttributes(XmlNode element, std::span<const XmlAttr> added);
   // Adds a node of `kind` (Text, CData, Comment or Directive) with `data` as the last child of
   // `parent`, an element; returns it.
   XmlNode appendChild(XmlNode parent, NodeKind kind, std::string_view data);
+  // A CDATA node becomes a Text node with the same data (written escaped, and trimmed where
+  // xml:space says); other nodes stay as they are.
+  void makeText(XmlNode node);
 
   // The reader's and the writer's view of the storage.
   [[nodiscard]] DocumentStorage& storage() noexcept { return *storage_; }

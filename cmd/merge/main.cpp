@@ -1,0 +1,60 @@
+// svgfill-merge: fills the labelled elements of an SVG template with names, texts and attribute
+// values from the command line, once or for every row of a CSV file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arguments.h"
+#include "run.h"
+#include "system_error.h"
+#include "version.h"
+
+namespace {
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// "svgfill-merge: MESSAGE" on one line of standard error (a tab after any line feed in it, as
+// in a path that holds one), and status 2.
+int Fail(const svgfill::Error& err) {
+  std::string text = "svgfill-merge: ";
+  for (char c : err.message()) {
+    text += c;
+    if (c == '\n') text += '\t';
+  }
+  text += '\n';
+  (void)WriteAll(STDERR_FILENO, text);
+  return 2;
+}
+
+int Print(std::string_view text) {
+  if (WriteAll(STDOUT_FILENO, text)) return 0;
+  return Fail(svgfill::merge::SystemError("write", "standard output", errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace svgfill::merge;
+  std::vector<std::string_view> argList(argv + 1, argv + argc);
+  ParsedArguments parsed = ParseArguments(argList);
+  if (parsed.err) return Fail(parsed.err);
+  const Arguments& args = parsed.args;
+  if (args.help) return Print(HelpText());
+  if (args.version) return Print("svgfill-merge " + std::string(Version()) + "\n");
+
+  svgfill::Error err = args.rows ? WriteDocumentPerRow(args) : WriteOneDocument(args);
+  return err ? Fail(err) : 0;
+}

@@ -1,0 +1,40 @@
+// The path pattern of --out: literal text with {n} for the row's number and {COLUMN} for a
+// column's value; {{ and }} stand for { and }.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svgfill/error.h"
+
+namespace svgfill::merge {
+
+class OutPattern {
+ public:
+  // Parses `pattern` against the header's column names (valid while the pattern is parsed).
+  // Errors: a brace that opens no placeholder or is not closed, an empty placeholder, a column
+  // that the header does not name.
+  [[nodiscard]] static Error Parse(std::string_view pattern,
+                                   std::span<const std::string_view> columns, OutPattern& out);
+
+  // Writes the path of row `row` with the cells `cells` into `path` (its storage is reused). A
+  // value must not lead the path out of the pattern's folder: one that holds a "/" or a NUL
+  // byte, that begins with "-", or that makes a name of the path empty, "." or "..", is refused
+  // with a message naming the column ("column "name": ...").
+  [[nodiscard]] Error expand(std::uint64_t row, std::span<const std::string_view> cells,
+                             std::string& path) const;
+
+ private:
+  struct Piece {
+    enum class Kind : unsigned char { Literal, RowNumber, Column } kind;
+    std::string literal;       // for Literal
+    std::size_t column = 0;    // for Column
+    std::string columnName;    // for Column, for messages
+  };
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace svgfill::merge

@@ -1,0 +1,80 @@
+// A template read once and filled many times: each action is resolved to the places it changes
+// when the template is read, and the template is written once with marks in those places and
+// its text cut there. Every document written afterwards is the cut text with the values,
+// escaped, in between; the tree is released. Where a value's place could depend on other values
+// (an action on xml:space, a place whose text the writer trims inside xml:space="default", a
+// template whose own text holds the marks), the template keeps its tree and writes each
+// document from it; the documents are the same either way.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "svgfill/byte_source.h"
+#include "svgfill/error.h"
+#include "svgfill/filler/action.h"
+#include "svgfill/output_sink.h"
+
+namespace svgfill::filler {
+
+class Template;
+
+struct TemplateResult {
+  std::unique_ptr<Template> filled;  // null when `err` is set
+  Error err;
+};
+
+// The actions' effect, resolved in the template as read (a label that an action changes, say
+// through inkscape:label, still selects the same elements):
+// - Rename: every element carrying the label gets the value as its name; its prefix stays.
+// - Text: the first text node inside each such element, in document order (a CDATA section
+//   counts as one and is written as text from then on), takes the value; every other text node
+//   inside it becomes empty, so child elements keep their places and styles. An element without
+//   a text node gets one as its last child. A text node that is the first of some filled element
+//   never becomes empty through another.
+// - Attribute: every attribute of the element with the same recorded prefix and local name
+//   takes the value; an element without one gets it as its last attribute, written with the
+//   prefix, which must then be declared on the element or an ancestor ("xml" always is).
+// Actions are applied in their order, so where two change the same place the later one wins. A
+// label that no element carries changes nothing.
+class Template {
+ public:
+  // Reads `svg` (to its end, without closing it) and resolves `actions`.
+  // Errors: InvalidArgument, before anything is read, for an action the template cannot take
+  // (a Rename value that is not a name without a colon, an attribute name that is not one with
+  // at most one colon or is a namespace declaration, a value that is not UTF-8 XML text, the
+  // same action twice); the reader's error, unchanged; InvalidArgument for an attribute to add
+  // whose prefix is not declared where it is added.
+  [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions);
+
+  ~Template();
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
+
+  [[nodiscard]] std::size_t actionCount() const noexcept;
+
+  // The number of places action `action` changes: elements renamed, text nodes set, attributes
+  // set. 0 for a label that no element carries.
+  [[nodiscard]] std::size_t placeCount(std::size_t action) const;
+
+  // Action `action` (an index into the actions given to Read) takes `value` for the documents
+  // written from now on. The value is copied into storage that each action keeps and reuses,
+  // so that setting values row after row allocates only when a value is longer than any before.
+  // Errors: InvalidArgument for a value the action cannot take, as Read checks them; the action
+  // keeps its previous value.
+  [[nodiscard]] Error set(std::size_t action, std::string_view value);
+
+  // Writes the document with the current values to `sink`, in pieces as it is formed, without
+  // a line feed after it. Returns false when the sink refused a piece (nothing is written after
+  // it). The template stays as it was and can be written again.
+  [[nodiscard]] bool write(OutputSink& sink);
+
+ private:
+  struct State;
+  explicit Template(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace svgfill::filler

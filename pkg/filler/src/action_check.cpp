@@ -1,0 +1,105 @@
+#include "action_check.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "svgfill/xmltree/names.h"
+
+namespace svgfill::filler {
+
+namespace {
+
+using xmltree::QuoteString;
+
+bool IsNameWithoutColon(std::string_view name) {
+  return xmltree::IsValidXmlName(name) && name.find(':') == std::string_view::npos;
+}
+
+Error Refuse(std::string message) {
+  return Error(ErrorKind::InvalidArgument, "filler: " + std::move(message));
+}
+
+Error CheckAttributeName(const Action& action) {
+  const std::string& name = action.attribute;
+  QualifiedName split = SplitQualifiedName(name);
+  bool valid = IsNameWithoutColon(split.local) &&
+               (split.prefix.empty() ? name.find(':') == std::string::npos
+                                     : IsNameWithoutColon(split.prefix));
+  if (!valid) {
+    return Refuse("the attribute name for label " + QuoteString(action.label) +
+                  " is not a valid XML name with at most one colon: " + QuoteString(name));
+  }
+  // A changed declaration would give the element's prefixes other namespaces than the tree has.
+  if (name == "xmlns" || split.prefix == "xmlns") {
+    return Refuse("the attribute " + QuoteString(name) + " for label " +
+                  QuoteString(action.label) + " is a namespace declaration, which is not set");
+  }
+  return {};
+}
+
+// The same kind, label and attribute name give the same key, and nothing else does.
+std::string ActionKey(const Action& action) {
+  std::string key(1, static_cast<char>(action.kind));
+  key += std::to_string(action.label.size());
+  key += ':';
+  key += action.label;
+  if (action.kind == ActionKind::Attribute) key += action.attribute;
+  return key;
+}
+
+std::string DescribeTwice(const Action& action) {
+  switch (action.kind) {
+    case ActionKind::Rename:
+      return "two actions rename the elements labelled " + QuoteString(action.label);
+    case ActionKind::Text:
+      return "two actions set the text of label " + QuoteString(action.label);
+    case ActionKind::Attribute:
+      break;
+  }
+  return "two actions set the attribute " + QuoteString(action.attribute) + " of label " +
+         QuoteString(action.label);
+}
+
+}  // namespace
+
+QualifiedName SplitQualifiedName(std::string_view name) {
+  std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return {{}, name};
+  return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+Error CheckElementName(std::string_view label, std::string_view value) {
+  if (IsNameWithoutColon(value)) return {};
+  return Refuse("the value for label " + QuoteString(label) + " is not a valid XML name: " +
+                QuoteString(value));
+}
+
+Error CheckValue(const Action& action, std::string_view value) {
+  switch (action.kind) {
+    case ActionKind::Rename:
+      return CheckElementName(action.label, value);
+    case ActionKind::Text:
+      if (xmltree::IsValidXmlText(value)) return {};
+      return Refuse("the text for label " + QuoteString(action.label) +
+                    " is not UTF-8 XML text: " + QuoteString(value));
+    case ActionKind::Attribute:
+      break;
+  }
+  if (xmltree::IsValidXmlText(value)) return {};
+  return Refuse("the value of attribute " + QuoteString(action.attribute) + " for label " +
+                QuoteString(action.label) + " is not UTF-8 XML text: " + QuoteString(value));
+}
+
+Error CheckActions(std::span<const Action> actions) {
+  std::unordered_set<std::string> seen;
+  for (const Action& action : actions) {
+    if (action.kind == ActionKind::Attribute) {
+      if (Error err = CheckAttributeName(action)) return err;
+    }
+    if (Error err = CheckValue(action, action.value)) return err;
+    if (!seen.insert(ActionKey(action)).second) return Refuse(DescribeTwice(action));
+  }
+  return {};
+}
+
+}  // namespace svgfill::filler

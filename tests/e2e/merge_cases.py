@@ -1,0 +1,553 @@
+#!/usr/bin/env python3
+"""Runs the built svgfill-merge command and compares, for each case, standard output, the first
+line of standard error, the exit status and every file left in the working directory.
+
+Usage: merge_cases.py SVGFILL_MERGE SVGFILL EXAMPLES_DIR VERSION [EMULATOR [ARG...]]
+
+SVGFILL is the first command, whose output `--rename foo=bar` must give byte for byte. With an
+emulator (for a cross build), every run of either command goes through it.
+"""
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+DECL = b'<?xml version="1.0"?>'
+NS = (b' xmlns="http://www.w3.org/2000/svg"'
+      b' xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
+      b' xmlns:xlink="http://www.w3.org/1999/xlink"')
+
+# A badge as Inkscape draws one: texts in tspans, a photo, a layer around them.
+BADGE = (b'<svg' + NS + b'>\n<g inkscape:label="Layer 1">'
+         b'<text inkscape:label="name" x="10"><tspan x="10" style="font-weight:bold">NAME</tspan></text>'
+         b'<text inkscape:label="title"><tspan>TITLE</tspan><tspan>second line</tspan></text>'
+         b'<image inkscape:label="photo" width="20"/></g>\n</svg>\n')
+
+
+def badge(name=b"NAME", title=b"TITLE", second=b"second line", photo=None):
+    """BADGE as written back with the given texts and photo."""
+    image = b'<image inkscape:label="photo" width="20"'
+    if photo is not None:
+        image += b' xlink:href="' + photo + b'"'
+    return (DECL + b'<svg' + NS + b'>\n<g inkscape:label="Layer 1">'
+            b'<text inkscape:label="name" x="10"><tspan x="10" style="font-weight:bold">' + name +
+            b'</tspan></text><text inkscape:label="title"><tspan>' + title + b'</tspan><tspan>' +
+            second + b'</tspan></text>' + image + b'></image></g>\n</svg>\n\n')
+
+
+def row_badge(name, title, photo):
+    return badge(name=name, title=title, second=b"", photo=photo)
+
+
+HEADER = b"name,title,photo@xlink:href\r\n"
+
+# A drawing in windows-1252 and another in Shift_JIS, as the first command's cases have them.
+WINDOWS_1252 = (b'<?xml version="1.0" encoding="windows-1252"?>\n<svg' + NS + b'>\n'
+                b'<g inkscape:label="Caf\xe9"><text inkscape:label="foo">na\xefve \x93q\x94</text></g></svg>')
+SHIFT_JIS = (b'<?xml version="1.0" encoding="Shift_JIS"?>\n<svg' + NS + b'>'
+             b'<g inkscape:label="\x90\x7d\x8c\x60"><text inkscape:label="foo">\x93\xfa\x96\x7b</text></g></svg>')
+NESTED = (b'<svg' + NS + b'><svg:g xmlns:svg="http://www.w3.org/2000/svg" inkscape:label="foo">'
+          b'<text inkscape:label="foo">a<![CDATA[b]]><tspan inkscape:label="foo"/></text></svg:g>'
+          b'<?pi x="1"?><!-- c --></svg>')
+
+
+def cases():
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 200000 + b"</desc></svg>")
+    return [
+        # name, files {path: bytes}, arguments, stdin, stdout, first stderr line, status,
+        # files expected afterwards besides the given ones {path: bytes}
+        ("--text sets the tspan and empties the other text nodes", {"b.svg": BADGE},
+         ["--text", "name=Ada & <Bob>", "--text", "title=Chief \"Engineer\"", "b.svg"], None,
+         badge(b"Ada &amp; &lt;Bob&gt;", b"Chief &#34;Engineer&#34;", b""), "", 0, {}),
+        ("--attr adds a prefixed attribute and sets one that is there", {"b.svg": BADGE},
+         ["--attr", "photo@xlink:href=ada.png", "--attr", "photo@width=30", "b.svg"], None,
+         badge(photo=b"ada.png").replace(b'width="20"', b'width="30"'), "", 0, {}),
+        ("--rename renames", {"b.svg": BADGE}, ["--rename", "photo=rect", "b.svg"], None,
+         badge().replace(b"<image", b"<rect").replace(b"</image>", b"</rect>"), "", 0, {}),
+        ("options after the template, with =", {"b.svg": BADGE}, ["b.svg", "--text=name=a=b"], None,
+         badge(b"a=b"), "", 0, {}),
+        ("a label with an at sign and an attribute", {"a.svg": b'<svg' + NS + b'><g inkscape:label="x@y"/></svg>'},
+         ["--attr", "x@y@id=1=2", "a.svg"], None,
+         DECL + b'<svg' + NS + b'><g inkscape:label="x@y" id="1=2"></g></svg>\n', "", 0, {}),
+        ("a label nobody carries", {"b.svg": BADGE}, ["--text", "nobody=x", "b.svg"], None,
+         badge(), "", 0, {}),
+        ("an undeclared prefix is refused", {"b.svg": BADGE}, ["--attr", "photo@dc:title=x", "b.svg"],
+         None, b"", 'svgfill-merge: filler: the attribute "dc:title" for label "photo" cannot be '
+         'added: its prefix "dc" is not declared on the element or an ancestor', 2, {}),
+        ("a name with a colon is refused", {"b.svg": BADGE}, ["--rename", "photo=svg:rect", "b.svg"],
+         None, b"", 'svgfill-merge: filler: the value for label "photo" is not a valid XML name: '
+         '"svg:rect"', 2, {}),
+        ("a text that is not UTF-8 is refused", {"b.svg": BADGE}, [b"--text", b"name=\xe9", "b.svg"],
+         None, b"", 'svgfill-merge: filler: the text for label "name" is not UTF-8 XML text: "\\xe9"',
+         2, {}),
+        ("a namespace declaration is refused", {"b.svg": BADGE}, ["--attr", "photo@xmlns:a=u", "b.svg"],
+         None, b"", 'svgfill-merge: filler: the attribute "xmlns:a" for label "photo" is a namespace '
+         'declaration, which is not set', 2, {}),
+        ("-o writes the file", {"b.svg": BADGE}, ["--text", "name=Ada", "-o", "out.svg", "b.svg"], None,
+         b"", "", 0, {"out.svg": badge(b"Ada")}),
+        ("-o - is standard output", {"b.svg": BADGE}, ["-o", "-", "b.svg"], None, badge(), "", 0, {}),
+        ("-o replaces a file", {"b.svg": BADGE, "out.svg": b"old"}, ["-o", "out.svg", "b.svg"], None,
+         b"", "", 0, {"out.svg": badge()}),
+        ("-o into a missing folder", {"b.svg": BADGE}, ["-o", "no/out.svg", "b.svg"], None,
+         b"", "svgfill-merge: open no/out.svg: no such file or directory", 2, {}),
+        ("-o on a folder", {"b.svg": BADGE, "d/x": b""}, ["-o", "d", "b.svg"], None,
+         b"", "svgfill-merge: open d: is a directory", 2, {}),
+        ("the template from standard input", {}, ["--text", "name=Ada", "-"], BADGE,
+         badge(b"Ada"), "", 0, {}),
+        ("the same file as template and -o", {"b.svg": BADGE}, ["--text", "name=Ada", "-o", "b.svg", "b.svg"],
+         None, b"", "", 0, {"b.svg": badge(b"Ada")}),
+        ("a missing template", {}, ["--text", "name=Ada", "missing.svg"], None,
+         b"", "svgfill-merge: open missing.svg: no such file or directory", 2, {}),
+        ("a template that is a folder", {"d/x": b""}, ["d"], None,
+         b"", "svgfill-merge: read d: is a directory", 2, {}),
+        ("a malformed template", {"u.svg": b"<svg>\n<g>\n"}, ["u.svg"], None,
+         b"", "svgfill-merge: XML syntax error on line 3: unexpected EOF", 2, {}),
+        ("an unknown character set", {"c.svg": b'<?xml version="1.0" encoding="foo"?><a/>'}, ["c.svg"],
+         None, b"", 'svgfill-merge: xml: opening charset "foo": unsupported charset: "foo"', 2, {}),
+        ("no output when the template is refused", {"u.svg": b"<svg>"}, ["-o", "out.svg", "u.svg"], None,
+         b"", "svgfill-merge: XML syntax error on line 1: unexpected EOF", 2, {}),
+
+        # Rows.
+        ("rows with quotes, a BOM, CRLF, an empty cell and non-ASCII", {"b.svg": BADGE, "rows.csv":
+         b"\xef\xbb\xbf" + HEADER + b'"Ada, Countess",Chief,ada.png\r\n'
+         b'"Bob ""the"" Builder",,bob.png\r\n'
+         b'J\xc3\xa9r\xc3\xb4me,"two\nlines",\r\n', "out/x": b""},
+         ["--rows", "rows.csv", "--out", "out/{n}-{photo@xlink:href}.svg", "b.svg"], None, b"", "", 0,
+         {"out/1-ada.png.svg": row_badge(b"Ada, Countess", b"Chief", b"ada.png"),
+          "out/2-bob.png.svg": row_badge(b"Bob &#34;the&#34; Builder", b"", b"bob.png"),
+          "out/3-.svg": row_badge(b"J\xc3\xa9r\xc3\xb4me", b"two\nlines", b"")}),
+        ("command-line actions hold for every row", {"b.svg": BADGE, "rows.csv": b"name\nA\nB"},
+         ["--text", "title=Guest", "--attr", "photo@xlink:href=x.png", "--rows", "rows.csv",
+          "--out", "{name}.svg", "b.svg"], None, b"", "", 0,
+         {"A.svg": badge(b"A", b"Guest", b"", b"x.png"), "B.svg": badge(b"B", b"Guest", b"", b"x.png")}),
+        ("a column used only in the path", {"b.svg": BADGE, "rows.csv": b"id,name\n7,A\n"},
+         ["--rows", "rows.csv", "--out", "badge-{id}.svg", "b.svg"], None, b"", "", 0,
+         {"badge-7.svg": badge(b"A")}),
+        ("rows from standard input", {"b.svg": BADGE}, ["--rows", "-", "--out", "{n}.svg", "b.svg"],
+         b"name\nA\n", b"", "", 0, {"1.svg": badge(b"A")}),
+        ("the template from standard input, rows from a file", {"rows.csv": b"name\nA\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "-"], BADGE, b"", "", 0, {"1.svg": badge(b"A")}),
+        ("a CSV with only a header", {"b.svg": BADGE, "rows.csv": HEADER},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0, {}),
+        ("an empty CSV", {"b.svg": BADGE, "rows.csv": b""},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: no header row: the file is empty", 2, {}),
+        ("a missing CSV", {"b.svg": BADGE}, ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None,
+         b"", "svgfill-merge: open rows.csv: no such file or directory", 2, {}),
+        ("a column the pattern names is missing", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n"},
+         ["--rows", "rows.csv", "--out", "{n}-{surname}.svg", "b.svg"], None, b"",
+         'svgfill-merge: --out: the rows have no column "surname" for {surname}', 2, {}),
+        ("a row with too many cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\nD,E,F,G\nH,I,J\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: row 2 (line 3): 4 cells, but the header has 3", 2,
+         {"1.svg": row_badge(b"A", b"B", b"C")}),
+        ("a row with too few cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: row 1 (line 2): 2 cells, but the header has 3", 2, {}),
+        ("a blank line is a row of one cell", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: row 2 (line 3): 1 cell, but the header has 3", 2,
+         {"1.svg": row_badge(b"A", b"B", b"C")}),
+        ("a header naming one action twice", {"b.svg": BADGE, "rows.csv": b"name,title,name\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: filler: two actions set the text of label "name"', 2, {}),
+        ("a column and an option naming one action", {"b.svg": BADGE, "rows.csv": b"photo@xlink:href\n"},
+         ["--attr", "photo@xlink:href=a", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: filler: two actions set the attribute "xlink:href" of label "photo"', 2, {}),
+        ("a header cell without a name", {"b.svg": BADGE, "rows.csv": b"name,,title\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: column 2 of the header has no name", 2, {}),
+        ("a bad attribute name in the header", {"b.svg": BADGE, "rows.csv": b"photo@a b\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: filler: the attribute name for label "photo" is not a valid XML name with '
+         'at most one colon: "a b"', 2, {}),
+        ("a malformed CSV", {"b.svg": BADGE, "rows.csv": HEADER + b'A,B,C\n"D,E,F\n'},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: line 3: a quoted cell is not closed before the end of the file", 2,
+         {"1.svg": row_badge(b"A", b"B", b"C")}),
+        ("a header of a million cells", {"b.svg": BADGE, "rows.csv": b"," * 1000000 + b"\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: rows.csv: line 1: more than 16384 cells in one row", 2, {}),
+        ("binary junk as CSV", {"b.svg": BADGE, "rows.csv": b"name\n\x00\x01\x02\xff\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 1 (line 2): filler: the text for label "name" is not UTF-8 '
+         'XML text: "\\x00\\x01\\x02\\xff"', 2, {}),
+        ("a row refused after good rows keeps theirs", {"b.svg": BADGE, "rows.csv": b"name\nA\n-x\nB\n"},
+         ["--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 2 (line 3): column "name": the value "-x" begins with "-", '
+         'which a path of --out may not', 2, {"A.svg": badge(b"A")}),
+        ("a value with a slash", {"b.svg": BADGE, "rows.csv": b"name\n../escaped\n", "out/x": b""},
+         ["--rows", "rows.csv", "--out", "out/{name}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "../escaped" holds a '
+         '"/", which a path of --out may not', 2, {}),
+        ("a value of two dots", {"b.svg": BADGE, "rows.csv": b"name,g\nA,..\n", "out/x": b""},
+         ["--rows", "rows.csv", "--out", "out/{g}/{name}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 1 (line 2): column "g": the value makes a name of the path '
+         '"..": "out/../A.svg"', 2, {}),
+        ("an absolute path as a value", {"b.svg": BADGE, "rows.csv": b"name\n/abs/x\n"},
+         ["--rows", "rows.csv", "--out", "{name}", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "/abs/x" holds a "/", '
+         'which a path of --out may not', 2, {}),
+        ("the template is read after the header", {"rows.csv": b"name,\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "missing.svg"], None, b"",
+         "svgfill-merge: rows.csv: column 2 of the header has no name", 2, {}),
+
+        # Help, version and usage.
+        ("--help", {}, ["--help"], None, None, "", 0, {}),
+        ("--help wins over bad arguments", {}, ["--bogus", "--help"], None, None, "", 0, {}),
+        ("--version", {}, ["--version"], None, None, "", 0, {}),
+        ("no template", {}, [], None, b"",
+         "svgfill-merge: no TEMPLATE given (svgfill-merge --help tells how to name one)", 2, {}),
+        ("two templates", {}, ["a.svg", "b.svg"], None, b"",
+         'svgfill-merge: one TEMPLATE only: "a.svg" and "b.svg"', 2, {}),
+        ("an unknown option", {}, ["--txt", "a=b", "a.svg"], None, b"",
+         'svgfill-merge: unknown option "--txt" (svgfill-merge --help lists them)', 2, {}),
+        ("an option without its value", {}, ["a.svg", "--text"], None, b"",
+         "svgfill-merge: --text needs a value", 2, {}),
+        ("--text without =", {}, ["--text", "name", "a.svg"], None, b"",
+         'svgfill-merge: --text wants LABEL=TEXT, not "name"', 2, {}),
+        ("--attr without @", {}, ["--attr", "name=x", "a.svg"], None, b"",
+         'svgfill-merge: --attr wants LABEL@NAME=VALUE, not "name=x"', 2, {}),
+        ("--rows without --out", {}, ["--rows", "r.csv", "a.svg"], None, b"",
+         "svgfill-merge: --rows needs --out PATTERN to name the files", 2, {}),
+        ("--out without --rows", {}, ["--out", "{n}", "a.svg"], None, b"",
+         "svgfill-merge: --out needs --rows DATA.csv", 2, {}),
+        ("-o with --rows", {}, ["--rows", "r.csv", "--out", "{n}", "-o", "x", "a.svg"], None, b"",
+         "svgfill-merge: -o writes one document; with --rows, --out names the files", 2, {}),
+        ("-o twice", {}, ["-o", "x", "-o", "y", "a.svg"], None, b"", "svgfill-merge: -o is given twice",
+         2, {}),
+        ("both from standard input", {}, ["--rows", "-", "--out", "{n}", "-"], None, b"",
+         "svgfill-merge: the template and the rows cannot both be read from standard input", 2, {}),
+        ("-- ends the options", {"-t.svg": BADGE}, ["--text", "name=A", "--", "-t.svg"], None,
+         badge(b"A"), "", 0, {}),
+        ("a big document through a pipe", {"big.svg": big}, ["big.svg"], None,
+         big_expected(big), "", 0, {}),
+    ]
+
+
+def big_expected(big):
+    return DECL + big.replace(b"<image inkscape:label=\"photo\" width=\"20\"/>",
+                              b"<image inkscape:label=\"photo\" width=\"20\"></image>") + b"\n"
+
+
+def run(command, workdir, args, stdin, **kwargs):
+    return subprocess.run(command + args, cwd=workdir, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, input=stdin if stdin is not None else b"",
+                          timeout=120, **kwargs)
+
+
+def files_in(workdir):
+    found = {}
+    for folder, _, names in os.walk(workdir):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, workdir)] = f.read()
+    return found
+
+
+class Checker:
+    def __init__(self):
+        self.failures = []
+        self.count = 0
+
+    def report(self, name, errors):
+        self.count += 1
+        if errors:
+            self.failures.append(name)
+            print("FAIL %s\n  %s" % (name, "\n  ".join(errors)))
+        else:
+            print("ok   %s" % name)
+
+    def compare(self, proc, stdout, stderr_line, status):
+        errors = []
+        if stdout is not None and proc.stdout != stdout:
+            errors.append("stdout %r, expected %r" % (proc.stdout[:400], stdout[:400]))
+        lines = proc.stderr.decode("utf-8", "replace").split("\n")
+        if lines[0] != stderr_line:
+            errors.append("stderr first line %r, expected %r" % (lines[0], stderr_line))
+        # An error is one line, and nothing else is said on success.
+        if proc.stderr.count(b"\n") > (1 if stderr_line else 0):
+            errors.append("stderr has more than one line: %r" % proc.stderr[:400])
+        if proc.returncode != status:
+            errors.append("status %d, expected %d" % (proc.returncode, status))
+        return errors
+
+
+def make_workdir(files):
+    workdir = tempfile.mkdtemp(prefix="svgfill-merge-e2e-")
+    for path, data in files.items():
+        full = os.path.join(workdir, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+    return workdir
+
+
+def run_cases(merge, version, checker):
+    for name, files, args, stdin, stdout, stderr_line, status, produced in cases():
+        workdir = make_workdir(files)
+        try:
+            proc = run(merge, workdir, args, stdin)
+            errors = checker.compare(proc, stdout, stderr_line, status)
+            if name.startswith("--help") and not proc.stdout.startswith(
+                    b"usage: svgfill-merge [ACTION]... [-o OUT] TEMPLATE\n"):
+                errors.append("help text %r" % proc.stdout[:200])
+            if name == "--version" and proc.stdout != b"svgfill-merge " + version.encode() + b"\n":
+                errors.append("version %r, expected %r" % (proc.stdout, version))
+            # Every file given stays as it was unless it is expected to change; nothing else
+            # (no temporary file) is left behind.
+            expected = dict(files)
+            expected.update(produced)
+            found = files_in(workdir)
+            if found != expected:
+                extra = sorted(set(found) - set(expected))
+                missing = sorted(set(expected) - set(found))
+                changed = sorted(p for p in expected if p in found and found[p] != expected[p])
+                errors.append("files: extra %s, missing %s, differing %s%s" % (
+                    extra, missing, changed,
+                    "".join("\n    %s: %r\n    expected %r" % (p, found[p][:300], expected[p][:300])
+                            for p in changed)))
+            checker.report(name, errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
+def same_as_first_command(merge, svgfill, examples, checker):
+    """--rename foo=bar gives exactly what the first command gives, on several drawings."""
+    with open(os.path.join(examples, "template.svg"), "rb") as f:
+        template = f.read()
+    drawings = {"example template": template, "badge": BADGE, "windows-1252": WINDOWS_1252,
+                "Shift_JIS": SHIFT_JIS, "nested labels, CDATA and a prefix": NESTED,
+                "no label": b"<a>\n<b/></a>"}
+    for name, data in drawings.items():
+        workdir = make_workdir({"t.svg": data})
+        try:
+            first = run(svgfill, workdir, ["t.svg"], None)
+            second = run(merge, workdir, ["--rename", "foo=bar", "t.svg"], None)
+            errors = checker.compare(second, first.stdout, "", 0)
+            if first.returncode != 0:
+                errors.append("the first command failed: %r" % first.stderr[:200])
+            checker.report("--rename foo=bar as the first command: " + name, errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
+def output_cases(merge, checker):
+    """Writes that fail, devices that stay devices, pipes and descriptors."""
+    workdir = make_workdir({"b.svg": BADGE})
+    try:
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run(merge + ["b.svg"], cwd=workdir, stdout=full,
+                                  stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        proc.stdout = None
+        checker.report("standard output on /dev/full", checker.compare(
+            proc, None, "svgfill-merge: write standard output: no space left on device", 2))
+
+        for device in ("/dev/null", "/dev/full"):
+            proc = run(merge, workdir, ["-o", device, "b.svg"], None)
+            expected = (("", 0) if device == "/dev/null" else
+                        ("svgfill-merge: write /dev/full: no space left on device", 2))
+            errors = checker.compare(proc, b"", *expected)
+            if not stat.S_ISCHR(os.stat(device).st_mode):
+                errors.append("%s is no longer a device" % device)
+            if sorted(os.listdir(workdir)) != ["b.svg"]:
+                errors.append("files left: %s" % os.listdir(workdir))
+            checker.report("-o %s is written, not replaced" % device, errors)
+
+        # A closed standard output: the write fails, and so does the command.
+        proc = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + merge + ["b.svg"], cwd=workdir,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        proc.stdout = b""
+        checker.report("closed standard output", checker.compare(
+            proc, b"", "svgfill-merge: write standard output: bad file descriptor", 2))
+
+        # A pipe whose reader leaves: the broken-pipe signal ends the command, or it fails.
+        big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 4000000 + b"</desc></svg>")
+        with open(os.path.join(workdir, "big.svg"), "wb") as f:
+            f.write(big)
+        reader = subprocess.Popen(merge + ["big.svg"], cwd=workdir, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        reader.stdout.read(10)
+        reader.stdout.close()
+        reader.wait(timeout=60)
+        errors = []
+        if reader.returncode not in (-13, 2):
+            errors.append("status %d, expected the broken-pipe signal or 2" % reader.returncode)
+        checker.report("a closed pipe ends the command", errors)
+
+        # A fifo given to -o is written to, and stays a fifo.
+        fifo = os.path.join(workdir, "fifo")
+        os.mkfifo(fifo)
+        writer = subprocess.Popen(merge + ["--text", "name=F", "-o", "fifo", "b.svg"], cwd=workdir,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        with open(fifo, "rb") as f:
+            received = f.read()
+        writer.wait(timeout=60)
+        errors = []
+        if received != badge(b"F") or writer.returncode != 0:
+            errors.append("read %r, status %d" % (received[:200], writer.returncode))
+        if not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+            errors.append("the fifo was replaced")
+        checker.report("-o on a fifo", errors)
+        os.unlink(fifo)
+
+        # A replaced file keeps its permission bits; a symbolic link stays, its target changes.
+        target = os.path.join(workdir, "target.svg")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        os.chmod(target, 0o640)
+        os.symlink("target.svg", os.path.join(workdir, "link.svg"))
+        proc = run(merge, workdir, ["--text", "name=L", "-o", "link.svg", "b.svg"], None)
+        errors = checker.compare(proc, b"", "", 0)
+        if not os.path.islink(os.path.join(workdir, "link.svg")):
+            errors.append("the link was replaced")
+        with open(target, "rb") as f:
+            if f.read() != badge(b"L"):
+                errors.append("the target was not written")
+        if stat.S_IMODE(os.stat(target).st_mode) != 0o640:
+            errors.append("mode %o, expected 640" % stat.S_IMODE(os.stat(target).st_mode))
+        if sorted(os.listdir(workdir)) != ["b.svg", "big.svg", "link.svg", "target.svg"]:
+            errors.append("files left: %s" % sorted(os.listdir(workdir)))
+        checker.report("-o through a symbolic link, keeping the mode", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
+def full_file_system(merge, checker):
+    """-o and --out on a file system too small for the document: no file, whole or partial."""
+    name = "a full file system leaves no partial file"
+    workdir = make_workdir({})
+    mount = os.path.join(workdir, "small")
+    os.mkdir(mount)
+    try:
+        if os.geteuid() != 0 or shutil.which("mount") is None or subprocess.run(
+                ["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mount],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            print("skip %s: cannot mount a small tmpfs here (needs root)" % name)
+            return
+        try:
+            big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 200000 + b"</desc></svg>")
+            with open(os.path.join(workdir, "big.svg"), "wb") as f:
+                f.write(big)
+            with open(os.path.join(mount, "old.svg"), "wb") as f:
+                f.write(b"old")
+            errors = []
+            proc = run(merge, workdir, ["-o", "small/old.svg", "big.svg"], None)
+            errors += checker.compare(proc, b"",
+                                      "svgfill-merge: write small/old.svg: no space left on device", 2)
+            proc = run(merge, workdir, ["-o", "small/new.svg", "big.svg"], None)
+            errors += checker.compare(proc, b"",
+                                      "svgfill-merge: write small/new.svg: no space left on device", 2)
+            with open(os.path.join(workdir, "rows.csv"), "wb") as f:
+                f.write(b"name\nA\nB\n")
+            proc = run(merge, workdir, ["--rows", "rows.csv", "--out", "small/{name}.svg", "big.svg"],
+                       None)
+            errors += checker.compare(proc, b"",
+                                      "svgfill-merge: write small/A.svg: no space left on device", 2)
+            left = {n: open(os.path.join(mount, n), "rb").read() for n in os.listdir(mount)}
+            if left != {"old.svg": b"old"}:
+                errors.append("left in the file system: %r" % {n: d[:40] for n, d in left.items()})
+            checker.report(name, errors)
+        finally:
+            subprocess.run(["umount", mount])
+    finally:
+        shutil.rmtree(workdir)
+
+
+def interrupted_merge(merge, checker):
+    """A merge ended by a signal leaves whole files only, and no temporary one."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 3000000 + b"</desc></svg>")
+    workdir = make_workdir({"big.svg": big, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(2000))})
+    try:
+        os.mkdir(os.path.join(workdir, "out"))
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"],
+                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Once some files are there, the merge is in the middle of one.
+        deadline = time.monotonic() + 30
+        while len(os.listdir(os.path.join(workdir, "out"))) < 3 and time.monotonic() < deadline:
+            time.sleep(0.005)
+        proc.send_signal(signal.SIGTERM)
+        proc.communicate(timeout=60)
+        errors = []
+        if proc.returncode != -signal.SIGTERM:
+            errors.append("status %d, expected the signal" % proc.returncode)
+        left = os.listdir(os.path.join(workdir, "out"))
+        temporary = [n for n in left if n.startswith(".")]
+        if temporary:
+            errors.append("temporary files left: %s" % temporary)
+        # Row N fills the name with "R(N-1)" where the template has "NAME".
+        for n in sorted(set(left) - set(temporary)):
+            with open(os.path.join(workdir, "out", n), "rb") as f:
+                data = f.read()
+            value = b"R%d" % (int(n.split(".")[0]) - 1)
+            if data != big_expected(big).replace(b">NAME<", b">" + value + b"<"):
+                errors.append("%s is not whole: %d bytes" % (n, len(data)))
+        checker.report("a merge ended by a signal leaves no partial file", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
+def progress_on_a_terminal(merge, checker):
+    """On a terminal standard error shows the rows done; elsewhere it says nothing (the cases
+    above check that)."""
+    workdir = make_workdir({"b.svg": BADGE, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(300))})
+    try:
+        leader, follower = pty.openpty()
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"],
+                                cwd=workdir, stdout=subprocess.DEVNULL, stderr=follower,
+                                stdin=subprocess.DEVNULL)
+        # Read while the command runs and after it, with the follower kept open here, so that
+        # the terminal never hangs up and drops what is left to read.
+        shown = b""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([leader], [], [], 0.2)
+            if ready:
+                shown += os.read(leader, 65536)
+            elif proc.poll() is not None:
+                break
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        os.close(follower)
+        os.close(leader)
+        errors = []
+        if proc.returncode != 0:
+            errors.append("status %d" % proc.returncode)
+        last = shown.replace(b"\r\n", b"\n").split(b"\r")[-1]
+        if not re.match(rb"svgfill-merge: 300 rows in [0-9.]+ s, [0-9]+ rows/s\x1b\[K\n$", last):
+            errors.append("terminal showed %r" % shown[-200:])
+        checker.report("progress on a terminal", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
+def main():
+    emulator = sys.argv[5:]
+    merge = emulator + [os.path.abspath(sys.argv[1])]
+    svgfill = emulator + [os.path.abspath(sys.argv[2])]
+    examples, version = sys.argv[3], sys.argv[4]
+    checker = Checker()
+    run_cases(merge, version, checker)
+    same_as_first_command(merge, svgfill, examples, checker)
+    output_cases(merge, checker)
+    full_file_system(merge, checker)
+    interrupted_merge(merge, checker)
+    progress_on_a_terminal(merge, checker)
+    print("%d passed, %d failed" % (checker.count - len(checker.failures), len(checker.failures)))
+    return 1 if checker.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
