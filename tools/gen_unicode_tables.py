@@ -4,7 +4,10 @@ White_Space property and the printable characters used when quoting texts in mes
 
 Usage: tools/gen_unicode_tables.py XML_CLASSES_FILE UNICODE_DATA_DIR OUTPUT
   XML_CLASSES_FILE  ranges of the XML 1.0 (first to fourth edition) Appendix B classes
-  UNICODE_DATA_DIR  the Unicode Character Database (Debian: /usr/share/unicode)
+                    (tools/data/xml10/char-classes.txt)
+  UNICODE_DATA_DIR  the Unicode Character Database: PropList.txt and UnicodeData.txt
+                    (tools/data/unicode)
+  OUTPUT            the C++ file to write (xmltree/src/unicode_tables.cpp)
 """
 import os
 import sys
