@@ -7,6 +7,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 #include "svgfill/output_sink.h"
 #include "svgfill/xmltree/node.h"
 
@@ -17,7 +18,7 @@ class TextStore;
 
 // Owns one tree: its document node, every node below and beside it, and all of their strings.
 // Destroying it releases the whole tree at once, however deep or wide.
-class Document {
+class SVGFILL_API Document {
  public:
   Document();
   ~Document();
@@ -48,18 +49,18 @@ struct ParseResult {
 };
 
 // Reads `stream` to its end, or to its first error, into a tree. The stream is not closed.
-[[nodiscard]] ParseResult ParseDocument(ByteSource& stream);
+[[nodiscard]] SVGFILL_API ParseResult ParseDocument(ByteSource& stream);
 
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
-[[nodiscard]] std::string OutputDocument(const XmlNode& node);
+[[nodiscard]] SVGFILL_API std::string OutputDocument(const XmlNode& node);
 
 // Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. Returns
 // false when the sink refused a piece (nothing is written after it).
-[[nodiscard]] bool OutputDocument(const XmlNode& node, OutputSink& sink);
+[[nodiscard]] SVGFILL_API bool OutputDocument(const XmlNode& node, OutputSink& sink);
 
 // Writes a whole document as OutputDocument does and destroys it, handing back the memory of
 // its texts as the writing passes them, so that the tree and the text never both hold the whole
 // document. The document must have been built by ParseDocument.
-[[nodiscard]] std::string OutputAndReleaseDocument(std::unique_ptr<Document> document);
+[[nodiscard]] SVGFILL_API std::string OutputAndReleaseDocument(std::unique_ptr<Document> document);
 
 }  // namespace svgfill::xmltree

@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "svgfill/export.h"
+
 namespace svgfill::xmltree {
 
 // True when `name` is UTF-8 and follows the XML 1.0 name rule: a Letter, "_" or ":" first, then
 // Letters, Digits, CombiningChars, Extenders, "_", ":", "." or "-".
-[[nodiscard]] bool IsValidXmlName(std::string_view name);
+[[nodiscard]] SVGFILL_API bool IsValidXmlName(std::string_view name);
 
 }  // namespace svgfill::xmltree

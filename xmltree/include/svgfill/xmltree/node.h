@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "svgfill/export.h"
+
 namespace svgfill::xmltree {
 
 enum class NodeKind : std::uint8_t {

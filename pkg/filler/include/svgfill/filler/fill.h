@@ -10,6 +10,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 #include "svgfill/xmltree/node.h"
 
 namespace svgfill::filler {
@@ -25,7 +26,7 @@ struct FillResult {
 // Reads `svg` (to its end, without closing it), fills it with `data` and writes it back.
 // Errors: the reader's, unchanged, with empty text; or, before anything is read, an
 // InvalidArgument error for a value that is not an XML name (it could not stand as a tag name).
-[[nodiscard]] FillResult Fill(ByteSource& svg, const FillTable& data);
+[[nodiscard]] SVGFILL_API FillResult Fill(ByteSource& svg, const FillTable& data);
 
 struct SelectResult {
   std::vector<xmltree::XmlNode*> nodes;  // each selected element once, in document order
@@ -34,6 +35,6 @@ struct SelectResult {
 
 // Every element below `doc` carrying an attribute with recorded prefix "inkscape", local name
 // "label" and a value equal to `key`, byte for byte. The key is compared, never interpreted.
-[[nodiscard]] SelectResult SelectByLabel(xmltree::XmlNode& doc, std::string_view key);
+[[nodiscard]] SVGFILL_API SelectResult SelectByLabel(xmltree::XmlNode& doc, std::string_view key);
 
 }  // namespace svgfill::filler
