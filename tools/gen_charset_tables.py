@@ -265,14 +265,17 @@ struct LowerCaseToAscii {
     c.append("};\n")
     c.append("}  // namespace\n")
 
-    c.append("const Encoding kEncodings[kEncodingCount] = {")
+    # constinit: these tables of string_views are laid out by the compiler, never by code that
+    # runs at start-up, so that they are ready for any caller, from any static constructor.
+    c.append("// Both tables below are constant-initialised (constinit): no code fills them at start-up.")
+    c.append("constinit const Encoding kEncodings[kEncodingCount] = {")
     for name, _ in encodings:
         kind = decoder_kind(name)
         table = ("kSingleByte[%d]" % single_byte_row[name]) if kind == "SingleByte" else "nullptr"
         c.append("    {%s, DecoderKind::%s, %s}," % (cpp_string(name), kind, table))
     c.append("};\n")
 
-    c.append("const Label kLabels[kLabelCount] = {")
+    c.append("constinit const Label kLabels[kLabelCount] = {")
     for label, number in labels:
         c.append("    {%s, %d},  // %s" % (cpp_string(label.decode("ascii")), number,
                                          encodings[number][0]))
