@@ -1,4 +1,12 @@
 // Reading a document into a tree, and writing a tree back out as text.
+//
+// Threads: every call works on its own stream and its own tree, and the library keeps no
+// mutable state of its own, so calls on different streams and trees may run in several
+// threads at once. A Document, with all of its nodes, is used by one thread at a time, and so
+// is a ByteSource or an OutputSink.
+// Memory: when an allocation fails inside ParseDocument or OutputDocument, the call comes back
+// with an Error of kind ErrorKind::OutOfMemory and the message "out of memory"; nothing is
+// thrown past it and nothing aborts.
 #pragma once
 
 #include <memory>

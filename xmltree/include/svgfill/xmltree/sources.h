@@ -1,7 +1,7 @@
 // Byte streams over the places a document usually comes from: memory, a C++ input stream and a
 // file descriptor. Each hands out as many bytes as the caller's buffer takes, reports the end
 // after the last byte, and reports a read error as an Error of kind Read, which ParseDocument
-// and Fill pass to their caller unchanged.
+// and Fill pass to their caller unchanged. A source is used by one thread at a time.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,9 @@
 // Filling an SVG template: every element whose inkscape:label equals a key of the fill table
 // is renamed to that key's value, and the whole document is written back out.
+//
+// Threads: Fill may run in several threads at once, each call on its own stream; a table may
+// be shared by them, as Fill only reads it. Memory: an allocation that fails inside Fill comes
+// back as an Error of kind ErrorKind::OutOfMemory, "out of memory".
 #pragma once
 
 #include <functional>
