@@ -259,7 +259,7 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
   Outcome outcomes[2];
   for (int i = 0; i < 2; ++i) {
     SplitSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
-                     failure);
+                       failure);
     FillResult result = Fill(source, Table());
     outcomes[i] = {std::move(result.filledSvg), result.err.message(), result.err.kind(),
                    result.err.line()};

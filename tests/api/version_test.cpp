@@ -15,8 +15,8 @@ TEST(VersionTest, MacrosAreTheProjectVersion) {
   EXPECT_EQ(std::to_string(SVGFILL_VERSION_MAJOR) + "." + std::to_string(SVGFILL_VERSION_MINOR) +
                 "." + std::to_string(SVGFILL_VERSION_PATCH),
             SVGFILL_VERSION_STRING);
-  static_assert(SVGFILL_VERSION ==
-                SVGFILL_VERSION_MAJOR * 10000 + SVGFILL_VERSION_MINOR * 100 + SVGFILL_VERSION_PATCH);
+  static_assert(SVGFILL_VERSION == SVGFILL_VERSION_MAJOR * 10000 + SVGFILL_VERSION_MINOR * 100 +
+                                       SVGFILL_VERSION_PATCH);
 }
 
 TEST(VersionTest, LibraryReportsTheVersionItWasBuiltWith) {

@@ -2,6 +2,8 @@
 
 namespace svgfill {
 
-std::string_view Version() noexcept { return SVGFILL_VERSION_STRING; }
+std::string_view Version() noexcept {
+  return SVGFILL_VERSION_STRING;
+}
 
 }  // namespace svgfill
