@@ -11,11 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 
-if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1; then
-  echo "installing: libclang-rt-dev"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libclang-rt-dev >/dev/null
-fi
+bash .ci/install-deps.sh
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -1,21 +1,47 @@
 # Installing the commands with their manual pages, and the libraries with their headers and the
 # files through which other projects find them: a CMake package (find_package(svgfill), targets
-# svgfill::filler and svgfill::xmltree) and a pkg-config file. Components: "runtime" for the
-# commands, "development" for the rest.
+# svgfill::filler and svgfill::xmltree, components filler and xmltree) and a pkg-config file.
+# Components: "runtime" for the commands (and shared libraries), "development" for the rest.
+# Each Debian package's directory under share/doc gets the copyright file and a changelog.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SVGFILL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/svgfill)
+set(SVGFILL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 
-install(TARGETS svgfill svgfill-merge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/svgfill.1 ${PROJECT_SOURCE_DIR}/docs/svgfill-merge.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# Manual page and changelog compressed as Debian wants them: gzip -9, without name or time, so
+# that the same sources give the same bytes.
+find_program(SVGFILL_GZIP gzip REQUIRED)
+function(svgfill_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${SVGFILL_GZIP} -9nc ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+svgfill_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+set(SVGFILL_COMPRESSED ${PROJECT_BINARY_DIR}/changelog.gz)
+
+if(TARGET svgfill)
+  install(TARGETS svgfill svgfill-merge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT runtime)
+  foreach(page svgfill svgfill-merge)
+    svgfill_gzip(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_BINARY_DIR}/${page}.1.gz)
+    list(APPEND SVGFILL_COMPRESSED ${PROJECT_BINARY_DIR}/${page}.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT runtime)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${SVGFILL_DOC_DIR}/svgfill COMPONENT runtime)
+endif()
+add_custom_target(svgfill_compressed_docs ALL DEPENDS ${SVGFILL_COMPRESSED})
 
 install(TARGETS svgfill_xmltree svgfill_filler EXPORT svgfillTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/xmltree/include/ ${PROJECT_SOURCE_DIR}/pkg/filler/include/
+        ${PROJECT_BINARY_DIR}/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${SVGFILL_DOC_DIR}/libsvgfill-dev COMPONENT development)
 
 install(EXPORT svgfillTargets NAMESPACE svgfill:: DESTINATION ${SVGFILL_CMAKE_DIR}
         COMPONENT development)

@@ -1,9 +1,27 @@
-# Debian packages made by CPack (cpack -G DEB in a configured build directory): "svgfill" with
-# the commands and their manual pages, "libsvgfill-dev" with the libraries, headers, CMake package
-# and pkg-config file. The libraries are static, so neither package needs the other.
+# Debian packages made by CPack (cpack -G DEB in a configured build directory, or the workflow
+# preset "package"): "svgfill" with the commands and their manual pages, "libsvgfill-dev" with
+# the libraries, headers, CMake package and pkg-config file. The libraries are static, so neither
+# package needs the other. Each carries packaging/debian/copyright and the changelog. Making
+# them needs dpkg-shlibdeps (dpkg-dev) and file, which CPack runs on the binaries.
+
+# The manual page and the Debian changelog name the version too; they must agree with project().
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog SVGFILL_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT SVGFILL_CHANGELOG_TOP MATCHES "^svgfill \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog begins \"${SVGFILL_CHANGELOG_TOP}\": its first "
+                      "entry must be for version ${PROJECT_VERSION}, the version of project()")
+endif()
+foreach(page svgfill svgfill-merge)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/docs/${page}.1 SVGFILL_MAN_TITLE REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT SVGFILL_MAN_TITLE MATCHES "\"svgfill ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "docs/${page}.1 has \"${SVGFILL_MAN_TITLE}\": its title must name "
+                        "\"svgfill ${PROJECT_VERSION}\", the version of project()")
+  endif()
+endforeach()
+
 set(CPACK_PACKAGE_NAME svgfill)
-set(CPACK_PACKAGE_VENDOR "svgfill developers")
+set(CPACK_PACKAGE_VENDOR "the svgfill authors")
 set(CPACK_PACKAGE_CONTACT "svgfill developers <svgfill@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_COMPONENTS_ALL runtime development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -23,6 +41,6 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libsvgfill-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "The static libraries svgfill_filler and svgfill_xmltree with their C++23\nheaders, a CMake package (find_package(svgfill)) and a pkg-config file.")
+    "The static libraries svgfill_filler and svgfill_xmltree with their C++20\nheaders, a CMake package (find_package(svgfill)) and a pkg-config file.")
 
 include(CPack)

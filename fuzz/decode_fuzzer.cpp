@@ -14,7 +14,7 @@
 
 #include "charset/charset.h"
 #include "charset/charset_tables.h"
-#include "cut_source.h"
+#include "sources.h"
 #include "utf8.h"
 
 namespace {
@@ -100,7 +100,7 @@ struct ReaderText {
 
 ReaderText ReadThrough(const Encoding& encoding, std::string_view input,
                        std::vector<std::size_t> cuts, svgfill::Error failure, Choices& choices) {
-  svgfill::fuzzing::CutSource source(input, std::move(cuts), std::move(failure));
+  svgfill::testing::SplitSource source(input, std::move(cuts), std::move(failure));
   charset::DecodingReader reader(source, charset::MakeDecoder(encoding));
   ReaderText out;
   std::vector<unsigned char> buffer(5000);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cut_source.h"
+#include "sources.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/document.h"
 #include "text_check.h"
@@ -19,8 +19,8 @@ using svgfill::ErrorKind;
 using svgfill::filler::Fill;
 using svgfill::filler::FillResult;
 using svgfill::filler::FillTable;
-using svgfill::fuzzing::CutSource;
-using svgfill::fuzzing::EveryNBytes;
+using svgfill::testing::EveryNBytes;
+using svgfill::testing::SplitSource;
 using svgfill::xmltree::NodeKind;
 using svgfill::xmltree::XmlAttr;
 using svgfill::xmltree::XmlNode;
@@ -40,7 +40,7 @@ struct Outcome {
 };
 
 Outcome FillFed(std::string_view input, std::vector<std::size_t> cuts) {
-  CutSource source(input, std::move(cuts));
+  SplitSource source(input, std::move(cuts));
   FillResult result = Fill(source, Table());
   return {std::move(result.filledSvg), result.err.message(), result.err.kind(), result.err.line()};
 }
@@ -169,7 +169,7 @@ std::string Namespaces(const XmlNode& root) {
 }
 
 std::string NamespacesOf(std::string_view text) {
-  CutSource source(text);
+  SplitSource source(text);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   if (parsed.err) return "refused: " + parsed.err.message();
   return Namespaces(*parsed.document->root());
@@ -261,8 +261,8 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
   const svgfill::Error failure(ErrorKind::Read, "read t.svg: input/output error");
   Outcome outcomes[2];
   for (int i = 0; i < 2; ++i) {
-    CutSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
-                     failure);
+    SplitSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
+                       failure);
     FillResult result = Fill(source, Table());
     outcomes[i] = {std::move(result.filledSvg), result.err.message(), result.err.kind(),
                    result.err.line()};
@@ -274,7 +274,7 @@ void CheckFailingSource(std::string_view input, const Outcome& whole) {
 }
 
 void CheckSecondReading(std::string_view input, const Outcome& first) {
-  CutSource source(input);
+  SplitSource source(input);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   Check(!parsed.err);
   const XmlNode& root = *parsed.document->root();

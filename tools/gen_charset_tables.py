@@ -3,12 +3,12 @@
 
 Usage, from the repository root:
 
-    python3 tools/gen_charset_tables.py ../shared/data/whatwg-encoding [--ucd DIR] [--out DIR]
+    python3 tools/gen_charset_tables.py [DATA_DIR] [--ucd DIR] [--out DIR]
 
-The first argument is the directory with the WHATWG Encoding Standard's data files
-(encodings.json and index-*.txt). --ucd names the directory of the Unicode Character Database
-(UnicodeData.txt); by default it is found through Debian's unicode-data package.
---out defaults to xmltree/src/charset next to this script.
+DATA_DIR is the directory with the WHATWG Encoding Standard's data files (encodings.json and
+index-*.txt), tools/data/whatwg-encoding by default. --ucd names the directory of the Unicode
+Character Database (UnicodeData.txt), tools/data/unicode by default. --out defaults to
+xmltree/src/charset. All three defaults are found from this script's place.
 
 The output depends on nothing but the input files, so re-running the script on the same data
 reproduces the committed files byte for byte. After writing, the script reads the generated
@@ -19,7 +19,6 @@ import argparse
 import json
 import os
 import re
-import subprocess
 import sys
 
 # Decoder kind of each encoding that is not single-byte, by canonical name.
@@ -152,19 +151,6 @@ def lower_case_to_ascii(ucd_dir):
     return pairs
 
 
-def find_ucd_dir():
-    """The directory that Debian's unicode-data package installs UnicodeData.txt in."""
-    try:
-        files = subprocess.run(["dpkg", "-L", "unicode-data"], check=True, capture_output=True,
-                               text=True).stdout.splitlines()
-    except (OSError, subprocess.CalledProcessError):
-        fail("cannot find the Unicode Character Database: install unicode-data or pass --ucd")
-    for path in files:
-        if path.endswith("/UnicodeData.txt"):
-            return os.path.dirname(path)
-    fail("the unicode-data package has no UnicodeData.txt; pass --ucd")
-
-
 def cpp_values(values, width, suffix=""):
     """The values as hex literals of `width` digits, indented by four, as many a line as fit."""
     per_line = (LINE_LENGTH - 4 + 1) // (width + len(suffix) + 4)
@@ -279,14 +265,17 @@ struct LowerCaseToAscii {
     c.append("};\n")
     c.append("}  // namespace\n")
 
-    c.append("const Encoding kEncodings[kEncodingCount] = {")
+    # constinit: these tables of string_views are laid out by the compiler, never by code that
+    # runs at start-up, so that they are ready for any caller, from any static constructor.
+    c.append("// Both tables below are constant-initialised (constinit): no code fills them at start-up.")
+    c.append("constinit const Encoding kEncodings[kEncodingCount] = {")
     for name, _ in encodings:
         kind = decoder_kind(name)
         table = ("kSingleByte[%d]" % single_byte_row[name]) if kind == "SingleByte" else "nullptr"
         c.append("    {%s, DecoderKind::%s, %s}," % (cpp_string(name), kind, table))
     c.append("};\n")
 
-    c.append("const Label kLabels[kLabelCount] = {")
+    c.append("constinit const Label kLabels[kLabelCount] = {")
     for label, number in labels:
         c.append("    {%s, %d},  // %s" % (cpp_string(label.decode("ascii")), number,
                                          encodings[number][0]))
@@ -397,13 +386,16 @@ def check(source, data_dir, ucd_dir):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
-    parser.add_argument("data_dir", help="directory with encodings.json and index-*.txt")
-    parser.add_argument("--ucd", help="directory with UnicodeData.txt")
-    parser.add_argument("--out", help="output directory (default: xmltree/src/charset)")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
+    parser.add_argument("data_dir", nargs="?", default=os.path.join(root, "tools", "data",
+                        "whatwg-encoding"), help="directory with encodings.json and index-*.txt")
+    parser.add_argument("--ucd", default=os.path.join(root, "tools", "data", "unicode"),
+                        help="directory with UnicodeData.txt")
+    parser.add_argument("--out", default=os.path.join(root, "xmltree", "src", "charset"),
+                        help="output directory (default: xmltree/src/charset)")
     args = parser.parse_args()
-    ucd_dir = args.ucd or find_ucd_dir()
-    out_dir = args.out or os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                                       "xmltree", "src", "charset")
+    ucd_dir = args.ucd
+    out_dir = args.out
     header, source = generate(args.data_dir, ucd_dir)
     check(source, args.data_dir, ucd_dir)
     for name, text in (("charset_tables.h", header), ("charset_tables.cpp", source)):

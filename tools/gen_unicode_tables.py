@@ -4,7 +4,10 @@ White_Space property and the printable characters used when quoting texts in mes
 
 Usage: tools/gen_unicode_tables.py XML_CLASSES_FILE UNICODE_DATA_DIR OUTPUT
   XML_CLASSES_FILE  ranges of the XML 1.0 (first to fourth edition) Appendix B classes
-  UNICODE_DATA_DIR  the Unicode Character Database (Debian: /usr/share/unicode)
+                    (tools/data/xml10/char-classes.txt)
+  UNICODE_DATA_DIR  the Unicode Character Database: PropList.txt and UnicodeData.txt
+                    (tools/data/unicode)
+  OUTPUT            the C++ file to write (xmltree/src/unicode_tables.cpp)
 """
 import os
 import sys
@@ -87,24 +90,34 @@ def main():
     out.append("// Unicode Character Database. Do not edit; run the generator instead.\n\n")
     out.append('#include "unicode_tables.h"\n\n#include <algorithm>\n#include <iterator>\n\n')
     out.append("namespace svgfill::xmltree {\nnamespace {\n\n")
+    # One range a line, as the generator writes them, not packed by clang-format.
+    out.append("// clang-format off\n")
     out.append("struct CodeRange {\n  char32_t first;\n  char32_t last;\n};\n\n")
     out.append(emit_ranges("kNameStartRanges", start) + "\n")
     out.append(emit_ranges("kNameRanges", name) + "\n")
     out.append(emit_ranges("kPrintableRanges", printable) + "\n")
     out.append("constexpr char32_t kWhiteSpace[] = {\n")
-    out.append(",\n".join("    0x%04X" % cp for cp in white) + ",\n};\n\n")
+    out.append(",\n".join("    0x%04X" % cp for cp in white) + ",\n};\n")
+    out.append("// clang-format on\n\n")
     out.append("""template <std::size_t N>
 bool InRanges(const CodeRange (&ranges)[N], char32_t c) {
-  const CodeRange* it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
-                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+  const CodeRange* it =
+      std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                       [](char32_t v, const CodeRange& r) { return v < r.first; });
   return it != std::begin(ranges) && c <= std::prev(it)->last;
 }
 
 }  // namespace
 
-bool IsXmlNameStartChar(char32_t c) { return InRanges(kNameStartRanges, c); }
-bool IsXmlNameChar(char32_t c) { return InRanges(kNameRanges, c); }
-bool IsPrintable(char32_t c) { return InRanges(kPrintableRanges, c); }
+bool IsXmlNameStartChar(char32_t c) {
+  return InRanges(kNameStartRanges, c);
+}
+bool IsXmlNameChar(char32_t c) {
+  return InRanges(kNameRanges, c);
+}
+bool IsPrintable(char32_t c) {
+  return InRanges(kPrintableRanges, c);
+}
 bool IsWhiteSpace(char32_t c) {
   return std::binary_search(std::begin(kWhiteSpace), std::end(kWhiteSpace), c);
 }

@@ -9,20 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "svgfill/xmltree/sinks.h"
+
 namespace svgfill::cmd {
 
 namespace {
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // A frame as backtrace_symbols gives it, "binary(name+0x1f) [0x4011]", written as the function
 // (demangled where it can be, "?" where the binary exports no name) and, indented below, where it is.
@@ -61,7 +52,8 @@ void FailureOutput(const Error& error) {
     text += '\n';
   }
   std::free(symbols);
-  WriteAll(STDERR_FILENO, text);
+  // Nothing is left to report a failed write to; the status still says it.
+  static_cast<void>(xmltree::FdSink(STDERR_FILENO).write(text));
   std::_Exit(2);
 }
 

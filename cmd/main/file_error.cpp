@@ -2,23 +2,34 @@
 
 #include <cerrno>
 
+#include "svgfill/xmltree/sources.h"
+
 namespace svgfill::cmd {
 
 std::string ErrorDescription(int errorNumber) {
+  // The errors of open(2) on a path; those of read(2) (EIO, EISDIR, EINVAL and the rest) and
+  // "errno N" come from the library's table.
   switch (errorNumber) {
-    case EPERM: return "operation not permitted";
-    case ENOENT: return "no such file or directory";
-    case EIO: return "input/output error";
-    case ENXIO: return "device not configured";
-    case EACCES: return "permission denied";
-    case ENOTDIR: return "not a directory";
-    case EISDIR: return "is a directory";
-    case EINVAL: return "invalid argument";
-    case ENFILE: return "too many open files in system";
-    case EMFILE: return "too many open files";
-    case ELOOP: return "too many levels of symbolic links";
-    case ENAMETOOLONG: return "file name too long";
-    default: return "errno " + std::to_string(errorNumber);
+    case EPERM:
+      return "operation not permitted";
+    case ENOENT:
+      return "no such file or directory";
+    case ENXIO:
+      return "device not configured";
+    case EACCES:
+      return "permission denied";
+    case ENOTDIR:
+      return "not a directory";
+    case ENFILE:
+      return "too many open files in system";
+    case EMFILE:
+      return "too many open files";
+    case ELOOP:
+      return "too many levels of symbolic links";
+    case ENAMETOOLONG:
+      return "file name too long";
+    default:
+      return xmltree::DescribeReadError(errorNumber);
   }
 }
 

@@ -8,8 +8,9 @@
 
 namespace svgfill::cmd {
 
-// The system's description of an error number, from the command's own table ("errno N" for a
-// number the table lacks), so that messages read the same on every platform.
+// The system's description of an error number, from the command's own table of the errors of
+// opening a path and the library's of reading (xmltree::DescribeReadError, which gives
+// "errno N" for a number neither has), so that messages read the same on every platform.
 [[nodiscard]] std::string ErrorDescription(int errorNumber);
 
 // "open PATH: description" or "read PATH: description".

@@ -1,35 +1,18 @@
 // svgfill FILE: fills the template in FILE with the label "foo" renamed to "bar" and prints it.
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
-#include <string_view>
 
 #include "failure_output.h"
 #include "file_source.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/sinks.h"
 
-namespace {
-
-// The whole text, even when the system takes it in parts; a failure ends the write silently.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace svgfill;
   if (argc < 2) {
-    WriteAll(STDERR_FILENO, "usage: svgfill FILE\n");
+    // The status tells what happened; a failed write of the message changes nothing.
+    static_cast<void>(xmltree::FdSink(STDERR_FILENO).write("usage: svgfill FILE\n"));
     return 2;
   }
   std::string path = argv[1];

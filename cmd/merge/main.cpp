@@ -10,7 +10,7 @@
 #include "arguments.h"
 #include "run.h"
 #include "system_error.h"
-#include "version.h"
+#include "svgfill/version.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   if (parsed.err) return Fail(parsed.err);
   const Arguments& args = parsed.args;
   if (args.help) return Print(HelpText());
-  if (args.version) return Print("svgfill-merge " + std::string(Version()) + "\n");
+  if (args.version) return Print("svgfill-merge " + std::string(svgfill::Version()) + "\n");
 
   svgfill::Error err = args.rows ? WriteDocumentPerRow(args) : WriteOneDocument(args);
   return err ? Fail(err) : 0;

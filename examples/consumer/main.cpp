@@ -1,9 +1,10 @@
 // Fills a template held in memory with a table of several labels and prints the document, or
-// the error with status 1.
+// the error with status 1. Status 1 too when the library is not the version of its headers.
 #include <iostream>
 #include <string_view>
 
 #include "svgfill/filler/fill.h"
+#include "svgfill/version.h"
 #include "svgfill/xmltree/sources.h"
 
 namespace {
@@ -19,6 +20,11 @@ constexpr std::string_view kTemplate =
 }  // namespace
 
 int main() {
+  if (svgfill::Version() != SVGFILL_VERSION_STRING) {
+    std::cerr << "fill_invoice: headers of svgfill " << SVGFILL_VERSION_STRING << ", library "
+              << svgfill::Version() << '\n';
+    return 1;
+  }
   // Label to the element name it becomes; the table has no "logo", so that element stays a g.
   const svgfill::filler::FillTable table{
       {"heading", "text"}, {"stamp", "circle"}, {"note", "desc"}};

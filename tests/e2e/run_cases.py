@@ -127,14 +127,15 @@ def main():
                     print("FAIL %s: second line %r" % (name, second))
         finally:
             shutil.rmtree(workdir)
-    count += 1
-    unreadable(svgfill, failures)
+    if unreadable(svgfill, failures):
+        count += 1
     print("%d passed, %d failed" % (count - len(failures), len(failures)))
     return 1 if failures else 0
 
 
 def unreadable(svgfill, failures):
-    """A file the user may not read; as root the command runs as nobody, who may not."""
+    """A file the user may not read; as root the command runs as nobody, who may not. False
+    when the case could not be run here."""
     name = "unreadable file"
     workdir = tempfile.mkdtemp(prefix="svgfill-e2e-")
     try:
@@ -148,11 +149,20 @@ def unreadable(svgfill, failures):
             setpriv = shutil.which("setpriv")
             if setpriv is None:
                 print("skip %s: running as root without setpriv" % name)
-                return
+                return False
             cmd = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd
+            # nobody must be able to start the command at all: a build tree under a directory
+            # only root may enter (or shared libraries there) would fail for another reason.
+            probe = subprocess.run(cmd[:-1], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, timeout=60)
+            if not probe.stderr.startswith(b"usage: svgfill FILE"):
+                print("skip %s: nobody cannot run %s here: %r" % (name, svgfill[-1],
+                                                                  probe.stderr[:200]))
+                return False
         proc = subprocess.run(cmd, cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               stdin=subprocess.DEVNULL, timeout=60)
         check(name, proc, b"", "panic: open secret.svg: permission denied", 2, failures)
+        return True
     finally:
         shutil.rmtree(workdir)
 

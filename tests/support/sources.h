@@ -1,11 +1,15 @@
-// Byte streams over memory for tests: whole, in fixed pieces, split at given offsets, or
-// failing after some bytes.
+// Byte streams over memory for the tests and the fuzz targets: whole, in fixed pieces, split at
+// given offsets, or failing after some bytes. Each read costs the same however many cuts there
+// are, so that feeding a large input a byte at a time stays linear.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "svgfill/byte_source.h"

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -316,9 +318,60 @@ TEST(DescribeReadErrorTest, NumberWithoutDescriptionIsWrittenInDecimal) {
 
 std::atomic<int> signalsCaught{0};
 
+// Whether thread `tid` of this process sleeps in read(2) on a pipe: its wait channel is the
+// kernel's pipe_read (anon_pipe_read in newer kernels), or, where wait channels are not shown,
+// its system call is read(2) on `fd`. Under qemu's user-mode emulation the thread is the
+// host's, which reads for it, so the wait channel tells it there too.
+bool BlockedInPipeRead(pid_t tid, int fd) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid) + "/";
+  std::ifstream wchan(task + "wchan");
+  std::string channel;
+  if (std::getline(wchan, channel) && channel.ends_with("pipe_read")) return true;
+  std::ifstream syscall(task + "syscall");
+  std::string number;
+  std::string argument;
+  return syscall >> number >> argument && number == std::to_string(SYS_read) &&
+         std::stoll(argument, nullptr, 16) == fd;
+}
+
+// Waits up to 20 seconds for `done`, looking every millisecond.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // A signal handled without SA_RESTART interrupts a blocked read with EINTR; the adapter must
-// read again rather than report it.
+// read again rather than report it. Nothing here depends on timing: each signal is sent only
+// once the reader sleeps in read(2), and the next step waits until the reader, having caught
+// it, sleeps in read(2) again.
 TEST(FdSourceTest, RepeatsAnInterruptedRead) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t readerTid = ::gettid();
+  {
+    // The system must show a reader sleeping in read(2), or this test cannot see it.
+    int probe[2];
+    ASSERT_EQ(::pipe(probe), 0);
+    pid_t probeTid = 0;
+    std::atomic<bool> started{false};
+    std::thread blocked([&] {
+      probeTid = ::gettid();
+      started = true;
+      char byte = 0;
+      EXPECT_EQ(::read(probe[0], &byte, 1), 0);
+    });
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    const bool seen = WaitFor([&] { return BlockedInPipeRead(probeTid, probe[0]); });
+    ::close(probe[1]);
+    blocked.join();
+    ::close(probe[0]);
+    if (!seen) GTEST_SKIP() << "this system shows no thread sleeping in read(2)";
+  }
+
   struct sigaction action = {};
   action.sa_handler = [](int) { signalsCaught.fetch_add(1); };
   sigemptyset(&action.sa_mask);
@@ -326,20 +379,26 @@ TEST(FdSourceTest, RepeatsAnInterruptedRead) {
   struct sigaction previous = {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   const pthread_t reader = ::pthread_self();
   signalsCaught = 0;
+  std::vector<std::string> missed;
   std::thread writer([&] {
-    // Signals while the reader waits for its first byte, then the document in two parts.
-    for (int i = 0; i < 5; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto blocked = [&] { return BlockedInPipeRead(readerTid, fds[0]); };
+    // Interrupts the reader while it sleeps in read(2), then sees it read again.
+    // After a first miss the reader may never read again: nothing more is waited for.
+    const auto interrupt = [&](const char* when) {
+      if (!missed.empty()) return;
+      if (!WaitFor(blocked)) missed.push_back(std::string("reader never blocked ") + when);
+      const int caught = signalsCaught.load();
       ::pthread_kill(reader, SIGUSR1);
-    }
+      if (!WaitFor([&] { return signalsCaught.load() > caught; })) {
+        missed.push_back(std::string("signal not caught ") + when);
+      }
+      if (!WaitFor(blocked)) missed.push_back(std::string("no read after the signal ") + when);
+    };
+    interrupt("before the first byte");
     EXPECT_EQ(::write(fds[1], "<a>", 3), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::pthread_kill(reader, SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    interrupt("inside the document");
     EXPECT_EQ(::write(fds[1], "</a>", 4), 4);
     ::close(fds[1]);
   });
@@ -349,9 +408,10 @@ TEST(FdSourceTest, RepeatsAnInterruptedRead) {
   ::close(fds[0]);
   ::sigaction(SIGUSR1, &previous, nullptr);
 
+  EXPECT_EQ(missed, std::vector<std::string>{});
   ASSERT_FALSE(parsed.err) << parsed.err.message();
   EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text, "<?xml version=\"1.0\"?><a></a>");
-  EXPECT_EQ(signalsCaught.load(), 6);
+  EXPECT_EQ(signalsCaught.load(), 2);
 }
 
 }  // namespace

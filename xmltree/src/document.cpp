@@ -312,14 +312,14 @@ XmlAttrList::iterator XmlAttrList::begin() const {
   return iterator(doc_, list_ + 4, count_);
 }
 
-XmlAttr XmlAttrList::iterator::operator*() const {
+XmlAttr XmlAttrIterator::operator*() const {
   const DocumentStorage& s = doc_->storage();
   const QualifiedName& q = s.attributeNames[ReadU32(at_)];
   return XmlAttr{s.names.text(q.prefix), s.names.text(q.local), ReadStoredText(at_ + 4).text,
                  s.names.text(q.space)};
 }
 
-XmlAttrList::iterator& XmlAttrList::iterator::operator++() {
+XmlAttrIterator& XmlAttrIterator::operator++() {
   at_ = ReadStoredText(at_ + 4).next;
   if (--left_ == 0) at_ = nullptr;
   return *this;

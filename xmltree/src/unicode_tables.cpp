@@ -9,6 +9,7 @@
 namespace svgfill::xmltree {
 namespace {
 
+// clang-format off
 struct CodeRange {
   char32_t first;
   char32_t last;
@@ -1254,19 +1255,27 @@ constexpr char32_t kWhiteSpace[] = {
     0x205F,
     0x3000,
 };
+// clang-format on
 
 template <std::size_t N>
 bool InRanges(const CodeRange (&ranges)[N], char32_t c) {
-  const CodeRange* it = std::upper_bound(std::begin(ranges), std::end(ranges), c,
-                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+  const CodeRange* it =
+      std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                       [](char32_t v, const CodeRange& r) { return v < r.first; });
   return it != std::begin(ranges) && c <= std::prev(it)->last;
 }
 
 }  // namespace
 
-bool IsXmlNameStartChar(char32_t c) { return InRanges(kNameStartRanges, c); }
-bool IsXmlNameChar(char32_t c) { return InRanges(kNameRanges, c); }
-bool IsPrintable(char32_t c) { return InRanges(kPrintableRanges, c); }
+bool IsXmlNameStartChar(char32_t c) {
+  return InRanges(kNameStartRanges, c);
+}
+bool IsXmlNameChar(char32_t c) {
+  return InRanges(kNameRanges, c);
+}
+bool IsPrintable(char32_t c) {
+  return InRanges(kPrintableRanges, c);
+}
 bool IsWhiteSpace(char32_t c) {
   return std::binary_search(std::begin(kWhiteSpace), std::end(kWhiteSpace), c);
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 
 namespace svgfill {
 
@@ -18,7 +19,7 @@ struct ReadResult {
 
 // A readable stream of bytes. Readers call read() until it reports end or an error, and never
 // again after that. A read that returns no bytes and neither end nor error may be repeated.
-class ByteSource {
+class SVGFILL_API ByteSource {
  public:
   virtual ~ByteSource() = default;
   [[nodiscard]] virtual ReadResult read(std::span<unsigned char> buffer) = 0;

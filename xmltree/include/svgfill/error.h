@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "svgfill/export.h"
+
 namespace svgfill {
 
 // What kind of failure an Error reports; the text is always in message().

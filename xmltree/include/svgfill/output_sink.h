@@ -3,11 +3,13 @@
 
 #include <string_view>
 
+#include "svgfill/export.h"
+
 namespace svgfill {
 
 // A destination for text. The writer calls write() with consecutive pieces of the text (never
 // empty) and stops at the first piece that is refused.
-class OutputSink {
+class SVGFILL_API OutputSink {
  public:
   virtual ~OutputSink() = default;
   // Takes `piece`, or returns false when it cannot (the sink keeps the reason).

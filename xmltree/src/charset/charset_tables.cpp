@@ -366,7 +366,8 @@ const char16_t kSingleByte[27][128] = {
 
 }  // namespace
 
-const Encoding kEncodings[kEncodingCount] = {
+// Both tables below are constant-initialised (constinit): no code fills them at start-up.
+constinit const Encoding kEncodings[kEncodingCount] = {
     {"utf-8", DecoderKind::Utf8, nullptr},
     {"ibm866", DecoderKind::SingleByte, kSingleByte[0]},
     {"iso-8859-2", DecoderKind::SingleByte, kSingleByte[1]},
@@ -409,7 +410,7 @@ const Encoding kEncodings[kEncodingCount] = {
     {"x-user-defined", DecoderKind::XUserDefined, nullptr},
 };
 
-const Label kLabels[kLabelCount] = {
+constinit const Label kLabels[kLabelCount] = {
     {"866", 1},  // ibm866
     {"ansi_x3.4-1968", 21},  // windows-1252
     {"arabic", 6},  // iso-8859-6

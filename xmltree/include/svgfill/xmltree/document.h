@@ -1,4 +1,12 @@
 // Reading a document into a tree, changing it, and writing it back out as text.
+//
+// Threads: every call works on its own stream and its own tree, and the library keeps no
+// mutable state of its own, so calls on different streams and trees may run in several
+// threads at once. A Document, with all of its nodes, is used by one thread at a time, and so
+// is a ByteSource or an OutputSink.
+// Memory: when an allocation fails inside ParseDocument or OutputDocument, the call comes back
+// with an Error of kind ErrorKind::OutOfMemory and the message "out of memory"; nothing is
+// thrown past it and nothing aborts.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +18,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 #include "svgfill/output_sink.h"
 #include "svgfill/xmltree/node.h"
 
@@ -20,7 +29,7 @@ struct DocumentStorage;
 // Owns one tree: its document node, every node below and beside it, and all of their texts.
 // Destroying it releases the whole tree at once, however deep or wide. One thread at a time may
 // use a document and its nodes.
-class Document : public detail::TreeCore {
+class SVGFILL_API Document : public detail::TreeCore {
  public:
   Document();
   ~Document();
@@ -70,7 +79,7 @@ struct ParseResult {
 // Reads `stream` to its end, or to its first error, into a tree. The stream is not closed.
 // Errors: the stream's read errors unchanged; syntax, version, charset and document errors of
 // the reader; OutOfMemory when memory runs out (nothing is thrown).
-[[nodiscard]] ParseResult ParseDocument(ByteSource& stream);
+[[nodiscard]] SVGFILL_API ParseResult ParseDocument(ByteSource& stream);
 
 // The outcome of writing a document into memory: the whole text, or no text and the error.
 struct OutputResult {
@@ -79,15 +88,15 @@ struct OutputResult {
 };
 
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
-[[nodiscard]] OutputResult OutputDocument(XmlNode node);
+[[nodiscard]] SVGFILL_API OutputResult OutputDocument(XmlNode node);
 
 // Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. Returns
 // false when the sink refused a piece (nothing is written after it). Allocates nothing itself.
-[[nodiscard]] bool OutputDocument(XmlNode node, OutputSink& sink);
+[[nodiscard]] SVGFILL_API bool OutputDocument(XmlNode node, OutputSink& sink);
 
 // Writes a whole document as OutputDocument does and destroys it, handing back the memory of
 // its texts as the writing passes them, so that the tree and the text never both hold the whole
 // document.
-[[nodiscard]] OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document);
+[[nodiscard]] SVGFILL_API OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document);
 
 }  // namespace svgfill::xmltree

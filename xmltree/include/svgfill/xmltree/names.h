@@ -5,20 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "svgfill/export.h"
+
 namespace svgfill::xmltree {
 
 // True when `name` is UTF-8 and follows the XML 1.0 name rule: a Letter, "_" or ":" first, then
 // Letters, Digits, CombiningChars, Extenders, "_", ":", "." or "-".
-[[nodiscard]] bool IsValidXmlName(std::string_view name);
+[[nodiscard]] SVGFILL_API bool IsValidXmlName(std::string_view name);
 
 // True when `text` is UTF-8 of characters that XML allows in text and attribute values: tab,
 // line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD and U+10000 up.
-[[nodiscard]] bool IsValidXmlText(std::string_view text);
+[[nodiscard]] SVGFILL_API bool IsValidXmlText(std::string_view text);
 
 // `text` between double quotes, as the reader's messages quote: a backslash before `"` and `\`,
 // the usual escapes for \a \b \f \n \r \t \v, \xNN for other control bytes and for bytes that
 // are not UTF-8, and \uNNNN or \UNNNNNNNN for other characters that are not printable.
 // Printable characters stand as they are, so the result is one line whatever `text` holds.
-[[nodiscard]] std::string QuoteString(std::string_view text);
+[[nodiscard]] SVGFILL_API std::string QuoteString(std::string_view text);
 
 }  // namespace svgfill::xmltree

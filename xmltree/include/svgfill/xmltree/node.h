@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "svgfill/export.h"
+
 namespace svgfill::xmltree {
 
 enum class NodeKind : std::uint8_t {
@@ -66,35 +68,40 @@ struct TreeCore {
 
 }  // namespace detail
 
-// The attributes of a node, in order, as XmlAttr values.
-class XmlAttrList {
+// A position in a node's attribute list (XmlAttrList::iterator).
+class SVGFILL_API XmlAttrIterator {
  public:
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = XmlAttr;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = XmlAttr;
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = XmlAttr;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = XmlAttr;
 
-    iterator() = default;
-    [[nodiscard]] XmlAttr operator*() const;
-    iterator& operator++();
-    iterator operator++(int) {
-      iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.left_ == b.left_; }
+  XmlAttrIterator() = default;
+  [[nodiscard]] XmlAttr operator*() const;
+  XmlAttrIterator& operator++();
+  XmlAttrIterator operator++(int) {
+    XmlAttrIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const XmlAttrIterator& a, const XmlAttrIterator& b) {
+    return a.left_ == b.left_;
+  }
 
-   private:
-    friend class XmlAttrList;
-    iterator(const Document* doc, const unsigned char* at, std::uint32_t left)
-        : doc_(doc), at_(at), left_(left) {}
-    const Document* doc_ = nullptr;
-    const unsigned char* at_ = nullptr;
-    std::uint32_t left_ = 0;
-  };
+ private:
+  friend class XmlAttrList;
+  XmlAttrIterator(const Document* doc, const unsigned char* at, std::uint32_t left)
+      : doc_(doc), at_(at), left_(left) {}
+  const Document* doc_ = nullptr;
+  const unsigned char* at_ = nullptr;
+  std::uint32_t left_ = 0;
+};
+
+// The attributes of a node, in order, as XmlAttr values.
+class SVGFILL_API XmlAttrList {
+ public:
+  using iterator = XmlAttrIterator;
 
   XmlAttrList() = default;
   [[nodiscard]] iterator begin() const;
@@ -113,7 +120,7 @@ class XmlAttrList {
 };
 
 // A node of a tree, or none (a default-made handle, and what a link without a node gives).
-class XmlNode {
+class SVGFILL_API XmlNode {
  public:
   XmlNode() = default;
 

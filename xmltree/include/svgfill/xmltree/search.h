@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svgfill/export.h"
 #include "svgfill/xmltree/node.h"
 
 namespace svgfill::xmltree {
@@ -12,7 +13,7 @@ namespace svgfill::xmltree {
 // recorded prefix is `space`, whose local name is `local` and whose value is `value`, byte for
 // byte; each once, in document order. Nothing in the arguments is interpreted. A walk without
 // recursion, however deep the tree.
-[[nodiscard]] std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
+[[nodiscard]] SVGFILL_API std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
                                                          std::string_view local,
                                                          std::string_view value);
 

@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "svgfill/export.h"
 #include "svgfill/output_sink.h"
 
 namespace svgfill::xmltree {
 
 // Appends every piece to `text`, which must outlive the sink. Never refuses a piece.
-class StringSink final : public OutputSink {
+class SVGFILL_API StringSink final : public OutputSink {
  public:
   explicit StringSink(std::string& text) noexcept : text_(text) {}
   [[nodiscard]] bool write(std::string_view piece) override;
@@ -21,7 +22,7 @@ class StringSink final : public OutputSink {
 // Writes every piece to `fd` with write(2), whole: a partial write is continued and an
 // interrupted one (EINTR) repeated. A failure refuses the piece and every later one; errorNumber()
 // then tells the errno. The descriptor is neither owned nor closed.
-class FdSink final : public OutputSink {
+class SVGFILL_API FdSink final : public OutputSink {
  public:
   explicit FdSink(int fd) noexcept : fd_(fd) {}
   [[nodiscard]] bool write(std::string_view piece) override;

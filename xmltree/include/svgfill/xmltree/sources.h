@@ -1,7 +1,7 @@
 // Byte streams over the places a document usually comes from: memory, a C++ input stream and a
 // file descriptor. Each hands out as many bytes as the caller's buffer takes, reports the end
 // after the last byte, and reports a read error as an Error of kind Read, which ParseDocument
-// and Fill pass to their caller unchanged.
+// and Fill pass to their caller unchanged. A source is used by one thread at a time.
 #pragma once
 
 #include <functional>
@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "svgfill/byte_source.h"
+#include "svgfill/export.h"
 
 namespace svgfill::xmltree {
 
 // The bytes of `bytes`, then the end.
 // Errors: none.
 // Ownership: the bytes are not copied; they must outlive the source.
-class MemorySource final : public ByteSource {
+class SVGFILL_API MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) noexcept : bytes_(bytes) {}
   explicit MemorySource(const char* bytes) noexcept : bytes_(bytes) {}
@@ -36,7 +37,7 @@ class MemorySource final : public ByteSource {
 // never thrown on; its end of file is still the end.
 // Ownership: refers to `in`, which must outlive the source; the stream is left as reading left
 // it, positioned after the last byte handed out.
-class StreamSource final : public ByteSource {
+class SVGFILL_API StreamSource final : public ByteSource {
  public:
   explicit StreamSource(std::istream& in, std::string name = "stream")
       : in_(in), name_(std::move(name)) {}
@@ -53,7 +54,7 @@ using ErrorDescriber = std::function<std::string(int errorNumber)>;
 // The library's own descriptions of the errors read(2) reports (EAGAIN, EBADF, EFAULT, EINVAL,
 // EIO, EISDIR), "errno N" for any other number; never the C library's texts, so that messages
 // read the same on every system.
-[[nodiscard]] std::string DescribeReadError(int errorNumber);
+[[nodiscard]] SVGFILL_API std::string DescribeReadError(int errorNumber);
 
 // What read(2) on `fd` yields, then the end when it returns 0. A read that a signal interrupts
 // (EINTR) is repeated.
@@ -61,7 +62,7 @@ using ErrorDescriber = std::function<std::string(int errorNumber)>;
 // empty) and DESCRIPTION `describe(errno)`. A non-blocking descriptor with no data ready fails
 // with EAGAIN rather than being polled.
 // Ownership: the descriptor is neither owned nor closed; it must stay open while reading.
-class FdSource final : public ByteSource {
+class SVGFILL_API FdSource final : public ByteSource {
  public:
   explicit FdSource(int fd, std::string name = {}, ErrorDescriber describe = DescribeReadError);
   [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "svgfill/export.h"
+
 namespace svgfill::filler {
 
 enum class ActionKind : unsigned char {

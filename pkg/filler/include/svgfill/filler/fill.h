@@ -1,5 +1,9 @@
 // Filling an SVG template: every element whose inkscape:label equals a key of the fill table
 // is renamed to that key's value, and the whole document is written back out.
+//
+// Threads: Fill may run in several threads at once, each call on its own stream; a table may
+// be shared by them, as Fill only reads it. Memory: an allocation that fails inside Fill comes
+// back as an Error of kind ErrorKind::OutOfMemory, "out of memory".
 #pragma once
 
 #include <functional>
@@ -10,6 +14,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 #include "svgfill/output_sink.h"
 #include "svgfill/xmltree/node.h"
 
@@ -26,13 +31,13 @@ struct FillResult {
 // Reads `svg` (to its end, without closing it), fills it with `data` and writes it back.
 // Errors: the reader's, unchanged, with empty text; or, before anything is read, an
 // InvalidArgument error for a value that is not an XML name (it could not stand as a tag name).
-[[nodiscard]] FillResult Fill(ByteSource& svg, const FillTable& data);
+[[nodiscard]] SVGFILL_API FillResult Fill(ByteSource& svg, const FillTable& data);
 
 // The same, writing the document to `out` in pieces as it is formed instead of returning it, so
 // that it is never held whole. Nothing is written when an error comes back but Write.
 // Errors: those of Fill above; Write ("the output refused the document") when `out` refused a
 // piece, after which nothing more is written.
-[[nodiscard]] Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out);
+[[nodiscard]] SVGFILL_API Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out);
 
 struct SelectResult {
   std::vector<xmltree::XmlNode> nodes;  // each selected element once, in document order
@@ -41,6 +46,6 @@ struct SelectResult {
 
 // Every element below `doc` carrying an attribute with recorded prefix "inkscape", local name
 // "label" and a value equal to `key`, byte for byte. The key is compared, never interpreted.
-[[nodiscard]] SelectResult SelectByLabel(xmltree::XmlNode doc, std::string_view key);
+[[nodiscard]] SVGFILL_API SelectResult SelectByLabel(xmltree::XmlNode doc, std::string_view key);
 
 }  // namespace svgfill::filler

@@ -14,6 +14,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/export.h"
 #include "svgfill/filler/action.h"
 #include "svgfill/output_sink.h"
 
@@ -39,7 +40,7 @@ struct TemplateResult {
 //   prefix, which must then be declared on the element or an ancestor ("xml" always is).
 // Actions are applied in their order, so where two change the same place the later one wins. A
 // label that no element carries changes nothing.
-class Template {
+class SVGFILL_API Template {
  public:
   // Reads `svg` (to its end, without closing it) and resolves `actions`.
   // Errors: InvalidArgument, before anything is read, for an action the template cannot take

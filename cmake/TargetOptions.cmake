@@ -1,0 +1,55 @@
+# The compile and link options of svgfill's own targets, set target by target: nothing here is
+# set for a whole directory, so a project that embeds svgfill keeps its own flags.
+
+# Strict warnings (errors with SVGFILL_WERROR), and the sanitizers, the fuzzer's coverage and
+# the hardening flags when they are asked for.
+function(svgfill_target_options target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor
+    -Woverloaded-virtual -Wimplicit-fallthrough -Wconversion -Wformat=2 -Wundef
+    # GCC 12 reports false overlaps inside std::string concatenation at -O3.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  if(SVGFILL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(SVGFILL_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # Whatever links an instrumented library needs the sanitizers' runtime, inside this build.
+    target_link_options(${target} PUBLIC $<BUILD_INTERFACE:-fsanitize=address,undefined>)
+  endif()
+  if(SVGFILL_BUILD_FUZZERS)
+    # Coverage for libFuzzer; the fuzz targets link libFuzzer itself (fuzz/CMakeLists.txt).
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  if(SVGFILL_HARDENING)
+    # What Debian's dpkg-buildflags gives with hardening=+all, and stack clash protection.
+    # _FORTIFY_SOURCE needs optimisation, so a debug build goes without it.
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>
+      -fstack-protector-strong -fstack-clash-protection)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+      target_compile_options(${target} PRIVATE -fcf-protection)
+    endif()
+    target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
+  endif()
+endfunction()
+
+# The former name, for CMakeLists written before svgfill_target_options did more than warnings.
+function(svgfill_set_warnings target)
+  svgfill_target_options(${target})
+endfunction()
+
+# What both libraries share: the C++20 interface (their own sources are C++23), the version
+# header, hidden symbols but for the declarations marked SVGFILL_API (svgfill/export.h) and, when
+# shared, a SONAME that changes with the minor version, as the interface may before 1.0.
+function(svgfill_library target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  svgfill_target_options(${target})
+endfunction()
