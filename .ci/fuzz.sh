@@ -24,7 +24,7 @@ bin=build/fuzz/fuzz
 work=build/fuzz/corpus-work
 findings=build/fuzz/findings
 declare -A options=(
-  [fill_fuzzer]="-max_len=16384 -dict=fuzz/xml.dict"
+  [fill_fuzzer]="-max_len=300000 -dict=fuzz/xml.dict"
   [decode_fuzzer]="-max_len=16384"
 )
 declare -A seeds=([fill_fuzzer]=fuzz/corpus/fill [decode_fuzzer]=fuzz/corpus/decode)
@@ -45,7 +45,7 @@ for target in "${!seeds[@]}"; do
   mkdir -p "$work/$target" "$findings/$target"
   fork=()
   [ "$workers" -gt 1 ] && fork=(-fork="$workers")
-  "$bin/$target" ${options[$target]} "${fork[@]}" -max_total_time="$seconds" -timeout=30 \
+  "$bin/$target" ${options[$target]} "${fork[@]}" -max_total_time="$seconds" -timeout=60 \
     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/$target/" \
     "$work/$target" "${seeds[$target]}" >"$findings/$target.log" 2>&1 &
   pids+=("$!:$target")

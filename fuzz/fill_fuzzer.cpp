@@ -231,7 +231,10 @@ bool IsKnownMessage(const Outcome& outcome) {
              message.ends_with("\"; only version 1.0 is supported");
     case ErrorKind::Charset:
       return message.starts_with("xml: opening charset \"") &&
-             message.find("\": unsupported charset: \"") != std::string_view::npos;
+             (message.find("\": unsupported charset: \"") != std::string_view::npos ||
+              message.ends_with("\": more than 3 switches of character set in one document"));
+    case ErrorKind::OutOfMemory:
+      return message == "out of memory";
     case ErrorKind::InvalidDocument:
       return message == "xmltree: invalid XML document" ||
              (message.starts_with("xmltree: invalid XML document, namespace ") &&

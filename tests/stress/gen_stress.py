@@ -204,6 +204,51 @@ def is_utf8(data):
         return False
 
 
+def out_of_memory_document():
+    """A document of many small elements, and its filled text."""
+    elements_in = b''.join(b'<rect id="r%d" x="%d" width="20" style="fill:#%06x"/>\n' % (i, i % 997, i)
+                           for i in range(120_000))
+    elements_out = elements_in.replace(b'"/>\n', b'"></rect>\n')
+    head = b'<svg ' + INKSCAPE + b'><g inkscape:label="foo">'
+    document = head + elements_in + b'</g></svg>'
+    output = DECL + b'<svg ' + INKSCAPE + b'><bar inkscape:label="foo">' + elements_out + b'</bar></svg>'
+    return document, output
+
+
+def run_out_of_memory(svgfill, directory):
+    """Runs the command under limits of its address space from far too small to enough: each run
+    ends with the whole document or with the failure output for "out of memory", never with a
+    crash or a part of the document. Returns the list of problems."""
+    import resource
+    document, output = out_of_memory_document()
+    path = os.path.join(directory, 'out_of_memory.svg')
+    with open(path, 'wb') as f:
+        f.write(document)
+    problems, outcomes = [], set()
+    for limit_mb in (4, 8, 12, 16, 24, 32, 48, 64, 96, 128, 256, 512):
+        def limit(size=limit_mb * MB):
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        proc = subprocess.run([svgfill, path], capture_output=True, preexec_fn=limit)
+        first = proc.stderr.split(b'\n', 1)[0]
+        if proc.returncode == 0 and proc.stdout == output + b'\n' and not proc.stderr:
+            outcomes.add('filled')
+        elif proc.returncode == 2 and not proc.stdout and first == b'panic: out of memory':
+            outcomes.add('out of memory')
+        elif proc.returncode == 127 or (proc.returncode == 2 and not proc.stdout and limit_mb <= 8
+                                        and b'out of memory' not in proc.stderr):
+            # Too little even to load the program: the loader's own failure, not ours.
+            outcomes.add('not started')
+        else:
+            problems.append('out_of_memory: at %d MB: status %d, %d bytes out, stderr %r' % (
+                limit_mb, proc.returncode, len(proc.stdout), proc.stderr[:200]))
+    os.remove(path)
+    for wanted in ('filled', 'out of memory'):
+        if wanted not in outcomes:
+            problems.append('out_of_memory: no limit gave "%s"' % wanted)
+    print('out_of_memory: outcomes %s' % sorted(outcomes))
+    return problems
+
+
 CASES = {
     'deep': deep,
     'siblings': siblings,
@@ -261,7 +306,7 @@ def main():
     gen.add_argument('case', choices=sorted(CASES) + ['truncated'])
     gen.add_argument('dir')
     run = sub.add_parser('run')
-    run.add_argument('case', choices=sorted(CASES) + ['truncated'])
+    run.add_argument('case', choices=sorted(CASES) + ['truncated', 'out_of_memory'])
     run.add_argument('svgfill')
     run.add_argument('dir')
     run.add_argument('--factor', type=float, default=6.0)
@@ -270,6 +315,11 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
 
+    if args.case == 'out_of_memory':
+        problems = run_out_of_memory(args.svgfill, args.dir)
+        for problem in problems:
+            print(problem, file=sys.stderr)
+        return 1 if problems else 0
     if args.case == 'truncated':
         cases = [('truncated at %d' % cut, case) for cut, case in truncations()]
     else:

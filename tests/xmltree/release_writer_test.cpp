@@ -31,8 +31,8 @@ std::string ManyTexts() {
 
 TEST(ReleasingWriter, WritesWhatThePlainWriterWrites) {
   const std::string input = ManyTexts();
-  std::string plain = xmltree::OutputDocument(*Read(input)->root());
-  std::string released = xmltree::OutputAndReleaseDocument(Read(input));
+  std::string plain = xmltree::OutputDocument(*Read(input)->root()).text;
+  std::string released = xmltree::OutputAndReleaseDocument(Read(input)).text;
   EXPECT_EQ(released.size(), plain.size());
   EXPECT_TRUE(released == plain);
 }
@@ -44,8 +44,8 @@ TEST(ReleasingWriter, TextsStoredElsewhereTurnReleasingOff) {
   xmltree::XmlNode* first = doc->root()->firstChild->nextSibling->firstChild;
   ASSERT_EQ(first->data, "p");
   first->attrs[0].value = doc->keep("changed");
-  std::string plain = xmltree::OutputDocument(*doc->root());
-  std::string released = xmltree::OutputAndReleaseDocument(std::move(doc));
+  std::string plain = xmltree::OutputDocument(*doc->root()).text;
+  std::string released = xmltree::OutputAndReleaseDocument(std::move(doc)).text;
   EXPECT_TRUE(released == plain);
   EXPECT_NE(plain.find("<p a=\"changed\">"), std::string::npos);
 }

@@ -255,7 +255,9 @@ bool TreeBuilder::finish() {
   return false;
 }
 
-ParseResult ParseDocument(ByteSource& stream) {
+namespace {
+
+ParseResult ReadDocument(ByteSource& stream) {
   // The buffers live on the heap: a reading needs about 12 KB of them.
   auto input = std::make_unique<InputBuffer>(stream);
   auto recorder = std::make_unique<RawByteRecorder>(*input);
@@ -272,6 +274,18 @@ ParseResult ParseDocument(ByteSource& stream) {
   }
   if (!builder.finish()) return {nullptr, builder.takeError()};
   return {std::move(document), {}};
+}
+
+}  // namespace
+
+ParseResult ParseDocument(ByteSource& stream) {
+  // Whatever was built is released on the way out, before the error is made.
+  try {
+    return ReadDocument(stream);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return {nullptr, OutOfMemoryError()};
 }
 
 }  // namespace svgfill::xmltree

@@ -247,28 +247,38 @@ std::string SizedText(std::size_t size) {
 
 }  // namespace
 
-std::string OutputDocument(const XmlNode& node) {
-  NothingToRelease nothing;
-  SizeCounter counter;
-  WriteDocument(counter, node, nothing);
-  std::string text = SizedText(counter.size());
-  StringSink sink(text);
-  {
-    OutputBuffer out(sink);
-    WriteDocument(out, node, nothing);
+OutputResult OutputDocument(const XmlNode& node) {
+  try {
+    NothingToRelease nothing;
+    SizeCounter counter;
+    WriteDocument(counter, node, nothing);
+    std::string text = SizedText(counter.size());
+    StringSink sink(text);
+    {
+      OutputBuffer out(sink);
+      WriteDocument(out, node, nothing);
+    }
+    return {std::move(text), {}};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  return text;
+  return {{}, OutOfMemoryError()};
 }
 
 bool OutputDocument(const XmlNode& node, OutputSink& sink) {
-  NothingToRelease nothing;
-  OutputBuffer out(sink);
-  WriteDocument(out, node, nothing);
-  out.flush();
-  return !out.failed();
+  try {
+    NothingToRelease nothing;
+    OutputBuffer out(sink);
+    WriteDocument(out, node, nothing);
+    out.flush();
+    return !out.failed();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return false;
 }
 
-std::string OutputAndReleaseDocument(std::unique_ptr<Document> document) {
+OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document) try {
   const XmlNode& root = *document->root();
   TextRelease check(document->texts(), false);
   SizeCounter counter;
@@ -281,7 +291,11 @@ std::string OutputAndReleaseDocument(std::unique_ptr<Document> document) {
     WriteDocument(out, root, release);
   }
   document.reset();
-  return text;
+  return {std::move(text), {}};
+} catch (const std::bad_alloc&) {
+  return {{}, OutOfMemoryError()};
+} catch (const std::length_error&) {
+  return {{}, OutOfMemoryError()};
 }
 
 }  // namespace svgfill::xmltree

@@ -20,9 +20,7 @@ Error CheckValues(const FillTable& data) {
   return {};
 }
 
-}  // namespace
-
-FillResult Fill(ByteSource& svg, const FillTable& data) {
+FillResult FillDocument(ByteSource& svg, const FillTable& data) {
   if (Error err = CheckValues(data)) return {{}, std::move(err)};
 
   xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
@@ -31,12 +29,28 @@ FillResult Fill(ByteSource& svg, const FillTable& data) {
 
   for (const auto& [key, value] : data) {
     SelectResult selected = SelectByLabel(*doc.root(), key);
-    if (selected.err) return {xmltree::OutputDocument(*doc.root()), std::move(selected.err)};
+    if (selected.err) {
+      xmltree::OutputResult written = xmltree::OutputDocument(*doc.root());
+      if (written.err) return {{}, std::move(written.err)};
+      return {std::move(written.text), std::move(selected.err)};
+    }
     std::string_view name = doc.keep(value);
     for (xmltree::XmlNode* node : selected.nodes) node->data = name;
   }
   // The tree is not needed after this: its texts are released as they are written.
-  return {xmltree::OutputAndReleaseDocument(std::move(parsed.document)), {}};
+  xmltree::OutputResult written = xmltree::OutputAndReleaseDocument(std::move(parsed.document));
+  return {std::move(written.text), std::move(written.err)};
+}
+
+}  // namespace
+
+FillResult Fill(ByteSource& svg, const FillTable& data) {
+  try {
+    return FillDocument(svg, data);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return {{}, OutOfMemoryError()};
 }
 
 }  // namespace svgfill::filler

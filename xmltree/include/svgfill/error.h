@@ -15,6 +15,7 @@ enum class ErrorKind : unsigned char {
   Charset,          // an encoding label that names no encoding
   InvalidDocument,  // a document without an element, or an element in an undeclared namespace
   InvalidArgument,  // a caller's argument that the operation refuses
+  OutOfMemory,      // an allocation failed; the message is "out of memory"
 };
 
 // An error: empty (no failure) or a kind with a message text. Cheap to move.
@@ -36,5 +37,8 @@ class Error {
   long long line_ = 0;
   std::string message_;
 };
+
+// The error that every operation returns when an allocation fails. Making it allocates nothing.
+[[nodiscard]] inline Error OutOfMemoryError() { return Error(ErrorKind::OutOfMemory, "out of memory"); }
 
 }  // namespace svgfill

@@ -50,16 +50,22 @@ struct ParseResult {
 // Reads `stream` to its end, or to its first error, into a tree. The stream is not closed.
 [[nodiscard]] ParseResult ParseDocument(ByteSource& stream);
 
+// The outcome of writing a document into memory: the whole text, or no text and the error.
+struct OutputResult {
+  std::string text;
+  Error err;  // OutOfMemory when the text could not be held; otherwise empty
+};
+
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
-[[nodiscard]] std::string OutputDocument(const XmlNode& node);
+[[nodiscard]] OutputResult OutputDocument(const XmlNode& node);
 
 // Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. Returns
-// false when the sink refused a piece (nothing is written after it).
+// false when the sink refused a piece (nothing is written after it). Allocates nothing itself.
 [[nodiscard]] bool OutputDocument(const XmlNode& node, OutputSink& sink);
 
 // Writes a whole document as OutputDocument does and destroys it, handing back the memory of
 // its texts as the writing passes them, so that the tree and the text never both hold the whole
 // document. The document must have been built by ParseDocument.
-[[nodiscard]] std::string OutputAndReleaseDocument(std::unique_ptr<Document> document);
+[[nodiscard]] OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document);
 
 }  // namespace svgfill::xmltree
