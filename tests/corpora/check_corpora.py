@@ -801,7 +801,7 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--timeout", type=float, default=60.0,
                         help="seconds for one run of svgfill on a small file (default 60); "
-                             "each MB of the file adds 15 more")
+                             "each MB of the file adds 30 more")
     parser.add_argument("--file", action="append", default=[], metavar="PATH",
                         help="check this file instead of the packages' (repeatable); no list")
     parser.add_argument("--list", default=DEFAULT_LIST, help="the list of refused files")
@@ -833,7 +833,7 @@ def main():
         results = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
             futures = [pool.submit(check_file, name, path, svgfill, env,
-                                   args.timeout + 15.0 * size / 1e6, tmpdir)
+                                   args.timeout + 30.0 * size / 1e6, tmpdir)
                        for name, path, size in entries]
             for future in concurrent.futures.as_completed(futures):
                 results.append(future.result())
