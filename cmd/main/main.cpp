@@ -8,6 +8,7 @@
 #include "failure_output.h"
 #include "file_source.h"
 #include "svgfill/filler/fill.h"
+#include "svgfill/xmltree/sinks.h"
 
 namespace {
 
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
 
   filler::FillTable data{{"foo", "bar"}};
   xmltree::FdSource file = cmd::FileSource(fd, path);
-  filler::FillResult res = filler::Fill(file, data);
-  if (res.err) cmd::FailureOutput(res.err);
-
-  res.filledSvg += '\n';
-  WriteAll(STDOUT_FILENO, res.filledSvg);
+  // The document goes to standard output as it is written; nothing is written before the whole
+  // document has been read and filled. The outcome of writing is not examined.
+  xmltree::FdSink out(STDOUT_FILENO);
+  Error err = filler::Fill(file, data, out);
+  if (err && err.kind() != ErrorKind::Write) cmd::FailureOutput(err);
+  if (!err) (void)out.write("\n");
   return 0;
 }

@@ -122,11 +122,11 @@ TEST(SelectByLabel, ListsEachElementOnceInDocumentOrder) {
       "inkscape:label=\"k\"/></g><b inkscape:label=\"k\"/></svg>");
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
   ASSERT_FALSE(parsed.err);
-  filler::SelectResult selected = filler::SelectByLabel(*parsed.document->root(), "k");
+  filler::SelectResult selected = filler::SelectByLabel(parsed.document->root(), "k");
   ASSERT_EQ(selected.nodes.size(), 3u);
-  EXPECT_EQ(selected.nodes[0]->data, "g");
-  EXPECT_EQ(selected.nodes[1]->data, "a");
-  EXPECT_EQ(selected.nodes[2]->data, "b");
+  EXPECT_EQ(selected.nodes[0].data(), "g");
+  EXPECT_EQ(selected.nodes[1].data(), "a");
+  EXPECT_EQ(selected.nodes[2].data(), "b");
 }
 
 }  // namespace

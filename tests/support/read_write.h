@@ -22,7 +22,7 @@ inline RoundTrip ReadAndWriteOnce(std::string_view input, std::vector<std::size_
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
   if (parsed.err) return {"", parsed.err.message()};
   EXPECT_NE(parsed.document, nullptr);
-  return {xmltree::OutputDocument(*parsed.document->root()).text, ""};
+  return {xmltree::OutputDocument(parsed.document->root()).text, ""};
 }
 
 // The outcome of reading `input` whole; every other feeding must give the same.

@@ -87,28 +87,28 @@ TEST(NamespaceFields, ElementsAndAttributesCarryResolvedNamespaces) {
   SplitSource source(input);
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
   ASSERT_FALSE(parsed.err) << parsed.err.message();
-  const xmltree::XmlNode* r = parsed.document->root()->firstChild->nextSibling;
-  ASSERT_EQ(r->data, "r");
-  EXPECT_EQ(r->namespaceUri, "S");
-  EXPECT_EQ(r->prefix, "");
-  ASSERT_EQ(r->attrs.size(), 6u);
-  EXPECT_EQ(r->attrs[0].space, "xmlns");
-  EXPECT_EQ(r->attrs[0].namespaceUri, "xmlns");
-  EXPECT_EQ(r->attrs[1].space, "");
-  EXPECT_EQ(r->attrs[1].local, "xmlns");
-  EXPECT_EQ(r->attrs[2].namespaceUri, "");  // the default namespace never applies to attributes
-  EXPECT_EQ(r->attrs[3].space, "a");
-  EXPECT_EQ(r->attrs[3].namespaceUri, "U1");
-  EXPECT_EQ(r->attrs[4].space, "q");
-  EXPECT_EQ(r->attrs[4].namespaceUri, "q");
-  EXPECT_EQ(r->attrs[5].space, "xml");
-  EXPECT_EQ(r->attrs[5].namespaceUri, "http://www.w3.org/XML/1998/namespace");
-  const xmltree::XmlNode* x = r->firstChild->firstChild;
-  EXPECT_EQ(x->namespaceUri, "U2");
-  EXPECT_EQ(x->prefix, "a");
-  const xmltree::XmlNode* y = r->lastChild;
-  EXPECT_EQ(y->namespaceUri, "U1");
-  EXPECT_EQ(y->prefix, "a");
+  const xmltree::XmlNode r = parsed.document->root().firstChild().nextSibling();
+  ASSERT_EQ(r.data(), "r");
+  EXPECT_EQ(r.namespaceUri(), "S");
+  EXPECT_EQ(r.prefix(), "");
+  ASSERT_EQ(r.attrs().size(), 6u);
+  EXPECT_EQ(r.attrs()[0].space, "xmlns");
+  EXPECT_EQ(r.attrs()[0].namespaceUri, "xmlns");
+  EXPECT_EQ(r.attrs()[1].space, "");
+  EXPECT_EQ(r.attrs()[1].local, "xmlns");
+  EXPECT_EQ(r.attrs()[2].namespaceUri, "");  // the default namespace never applies to attributes
+  EXPECT_EQ(r.attrs()[3].space, "a");
+  EXPECT_EQ(r.attrs()[3].namespaceUri, "U1");
+  EXPECT_EQ(r.attrs()[4].space, "q");
+  EXPECT_EQ(r.attrs()[4].namespaceUri, "q");
+  EXPECT_EQ(r.attrs()[5].space, "xml");
+  EXPECT_EQ(r.attrs()[5].namespaceUri, "http://www.w3.org/XML/1998/namespace");
+  const xmltree::XmlNode x = r.firstChild().firstChild();
+  EXPECT_EQ(x.namespaceUri(), "U2");
+  EXPECT_EQ(x.prefix(), "a");
+  const xmltree::XmlNode y = r.lastChild();
+  EXPECT_EQ(y.namespaceUri(), "U1");
+  EXPECT_EQ(y.prefix(), "a");
 }
 
 // The prefix test looks at no more than the 4096 recorded bytes of a start tag.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document_storage.h"
 #include "sources.h"
 #include "svgfill/xmltree/document.h"
 
@@ -31,23 +32,41 @@ std::string ManyTexts() {
 
 TEST(ReleasingWriter, WritesWhatThePlainWriterWrites) {
   const std::string input = ManyTexts();
-  std::string plain = xmltree::OutputDocument(*Read(input)->root()).text;
+  std::string plain = xmltree::OutputDocument(Read(input)->root()).text;
   std::string released = xmltree::OutputAndReleaseDocument(Read(input)).text;
   EXPECT_EQ(released.size(), plain.size());
   EXPECT_TRUE(released == plain);
 }
 
-TEST(ReleasingWriter, TextsStoredElsewhereTurnReleasingOff) {
+// Changed texts live apart from the reader's; releasing goes on past them.
+TEST(ReleasingWriter, ChangedTextsAreWrittenAsChanged) {
   const std::string input = ManyTexts();
   std::unique_ptr<xmltree::Document> doc = Read(input);
-  // A value that does not live in the text store, early in the document.
-  xmltree::XmlNode* first = doc->root()->firstChild->nextSibling->firstChild;
-  ASSERT_EQ(first->data, "p");
-  first->attrs[0].value = doc->keep("changed");
-  std::string plain = xmltree::OutputDocument(*doc->root()).text;
+  xmltree::XmlNode first = doc->root().firstChild().nextSibling().firstChild();
+  ASSERT_EQ(first.data(), "p");
+  doc->setAttribute(first, {"", "a", "changed", ""});
+  doc->setData(first.firstChild(), "new text");
+  std::string plain = xmltree::OutputDocument(doc->root()).text;
   std::string released = xmltree::OutputAndReleaseDocument(std::move(doc)).text;
   EXPECT_TRUE(released == plain);
-  EXPECT_NE(plain.find("<p a=\"changed\">"), std::string::npos);
+  EXPECT_NE(plain.find("<p a=\"changed\">new text</p>"), std::string::npos);
+}
+
+// A late node whose text lives in an early block: releasing the blocks behind the writer would
+// free that text before it is written, so the writer must see the order broken and keep them.
+TEST(ReleasingWriter, TextOutOfReadingOrderTurnsReleasingOff) {
+  const std::string input = ManyTexts();
+  std::unique_ptr<xmltree::Document> doc = Read(input);
+  xmltree::XmlNode first = doc->root().firstChild().nextSibling().firstChild();
+  xmltree::XmlNode last = doc->root().firstChild().nextSibling().lastChild().prevSibling();
+  ASSERT_EQ(first.data(), "p");
+  ASSERT_EQ(last.data(), "p");
+  ASSERT_GT(doc->storage().texts.blockCount(), 2u);
+  doc->nodes[last.index()].text = doc->nodes[first.index()].text;
+  std::string plain = xmltree::OutputDocument(doc->root()).text;
+  std::string released = xmltree::OutputAndReleaseDocument(std::move(doc)).text;
+  EXPECT_EQ(released.size(), plain.size());
+  EXPECT_TRUE(released == plain);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_P(AdapterTest, ParseDocumentReadsTheWholeDocument) {
   GetParam().over(doc, [&](ByteSource& source) {
     xmltree::ParseResult parsed = xmltree::ParseDocument(source);
     ASSERT_FALSE(parsed.err) << parsed.err.message();
-    EXPECT_EQ(xmltree::OutputDocument(*parsed.document->root()).text, expected);
+    EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text, expected);
   });
 }
 
@@ -350,7 +350,7 @@ TEST(FdSourceTest, RepeatsAnInterruptedRead) {
   ::sigaction(SIGUSR1, &previous, nullptr);
 
   ASSERT_FALSE(parsed.err) << parsed.err.message();
-  EXPECT_EQ(xmltree::OutputDocument(*parsed.document->root()).text, "<?xml version=\"1.0\"?><a></a>");
+  EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text, "<?xml version=\"1.0\"?><a></a>");
   EXPECT_EQ(signalsCaught.load(), 6);
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "document_storage.h"
 #include "input_buffer.h"
-#include "raw_byte_recorder.h"
 #include "sources.h"
 #include "tokenizer.h"
 
@@ -16,19 +16,22 @@ using xmltree::XmlTokenizer;
 using xmltree::XmlTokenKind;
 
 struct Reader {
-  explicit Reader(SplitSource& source) : input(source), recorder(input), tokenizer(recorder) {}
+  explicit Reader(SplitSource& source) : input(source), tokenizer(input, doc.storage()) {}
   XmlTokenizer::Status next() {
-    recorder.startRecording();
     XmlTokenizer::Status status = tokenizer.readToken();
-    recorder.stopRecording();
+    // A start tag's attribute list waits for the builder to complete it.
+    const xmltree::XmlToken& t = tokenizer.token();
+    if (status == XmlTokenizer::Status::Token && t.kind == XmlTokenKind::StartTag &&
+        !t.attributes.empty()) {
+      doc.storage().texts.close(t.listEnd);
+    }
     return status;
   }
-  std::string recorded() const {
-    auto bytes = recorder.recordedBytes();
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-  }
+  std::string_view name(xmltree::NameId id) const { return doc.storage().names.text(id); }
+  std::string_view text() const { return xmltree::ReadStoredText(tokenizer.token().text).text; }
+
+  xmltree::Document doc;
   xmltree::InputBuffer input;
-  xmltree::RawByteRecorder recorder;
   XmlTokenizer tokenizer;
 };
 
@@ -39,7 +42,7 @@ TEST(Tokenizer, CharacterDataComesBeforeTheReadError) {
   EXPECT_EQ(reader.tokenizer.token().kind, XmlTokenKind::StartTag);
   ASSERT_EQ(reader.next(), XmlTokenizer::Status::Token);
   EXPECT_EQ(reader.tokenizer.token().kind, XmlTokenKind::CharacterData);
-  EXPECT_EQ(reader.tokenizer.token().text, "abc");
+  EXPECT_EQ(reader.text(), "abc");
   ASSERT_EQ(reader.next(), XmlTokenizer::Status::Failed);
   Error error = reader.tokenizer.takeError();
   EXPECT_EQ(error.kind(), ErrorKind::Read);
@@ -65,31 +68,47 @@ TEST(Tokenizer, EmptyElementTagGivesStartAndEndWithResolvedNames) {
   ASSERT_EQ(reader.next(), XmlTokenizer::Status::Token);
   const xmltree::XmlToken& start = reader.tokenizer.token();
   EXPECT_EQ(start.kind, XmlTokenKind::StartTag);
-  EXPECT_EQ(start.name.space, "u");
-  EXPECT_EQ(start.name.local, "a");
+  EXPECT_EQ(reader.name(start.space), "u");
+  EXPECT_EQ(reader.name(start.local), "a");
   ASSERT_EQ(start.attributes.size(), 3u);
-  EXPECT_EQ(start.attributes[0].name.space, "xmlns");
-  EXPECT_EQ(start.attributes[0].name.local, "p");
-  EXPECT_EQ(start.attributes[1].name.space, "u");
-  EXPECT_EQ(start.attributes[2].name.space, "");
+  EXPECT_EQ(reader.name(start.attributes[0].space), "xmlns");
+  EXPECT_EQ(reader.name(start.attributes[0].local), "p");
+  EXPECT_EQ(reader.name(start.attributes[0].declared), "u");
+  EXPECT_EQ(reader.name(start.attributes[1].space), "u");
+  EXPECT_EQ(reader.name(start.attributes[2].space), "");
   ASSERT_EQ(reader.next(), XmlTokenizer::Status::Token);
   const xmltree::XmlToken& end = reader.tokenizer.token();
   EXPECT_EQ(end.kind, XmlTokenKind::EndTag);
-  EXPECT_EQ(end.name.space, "u");
-  EXPECT_EQ(end.name.local, "a");
+  EXPECT_EQ(reader.name(end.name), "p:a");
   EXPECT_EQ(reader.next(), XmlTokenizer::Status::End);
 }
 
-// The "<" that ends character data is read, and recorded, with the character data.
+// The "<" that ends character data is read with the character data; the start tag after it
+// is read without it. Character data read like a CDATA section's opening counts as one.
 TEST(Tokenizer, HeldBackByteBelongsToTheTokenThatReadIt) {
-  SplitSource source("<r>text<b/><![CDATA[x]]>t<![CDATA[y]]></r>", EveryNBytes(44, 1));
+  const std::string input =
+      "<r>text<b/><![CDATA[x]]>t<![CDATA[y]]>![cdata[z<c/>&#33;[CDATA[w<d/></r>";
+  SplitSource source(input, EveryNBytes(input.size(), 1));
   Reader reader(source);
-  std::vector<std::string> records;
-  while (reader.next() == XmlTokenizer::Status::Token) records.push_back(reader.recorded());
-  const std::vector<std::string> expected = {"<r>",           "text<",        "b/>", "",
-                                             "<![CDATA[x]]>", "t<",           "![CDATA[y]]>",
-                                             "</r>"};
-  EXPECT_EQ(records, expected);
+  std::vector<std::string> seen;
+  while (reader.next() == XmlTokenizer::Status::Token) {
+    const xmltree::XmlToken& t = reader.tokenizer.token();
+    switch (t.kind) {
+      case XmlTokenKind::StartTag:
+        seen.push_back(std::string(t.afterCharacterData ? "after text " : "") + "<" +
+                       std::string(reader.name(t.name)) + ">");
+        break;
+      case XmlTokenKind::CharacterData:
+        seen.push_back((t.recordedAsCData ? "cdata " : "text ") + std::string(reader.text()));
+        break;
+      default:
+        break;
+    }
+  }
+  const std::vector<std::string> expected = {
+      "<r>",           "text text", "after text <b>", "cdata x",   "text t",
+      "cdata y",       "cdata ![cdata[z", "after text <c>", "text ![CDATA[w", "after text <d>"};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(Tokenizer, ReadsEachByteOnceInBlocks) {

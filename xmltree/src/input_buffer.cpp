@@ -11,6 +11,7 @@ constexpr int kMaxEmptyReads = 100;
 }  // namespace
 
 bool InputBuffer::refill() {
+  before_ += end_;
   pos_ = end_ = 0;
   if (ended_ || failed_) return false;
   for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
@@ -27,11 +28,6 @@ bool InputBuffer::refill() {
   failed_ = true;
   error_ = Error(ErrorKind::Read, "xmltree: the byte stream returned no data 100 times in a row");
   return false;
-}
-
-int InputBuffer::fill() {
-  if (refill()) return bytes_[pos_++];
-  return failed_ ? kFailed : kEnd;
 }
 
 ReadResult InputBuffer::read(std::span<unsigned char> buffer) {

@@ -1,9 +1,12 @@
-// A 4096-byte buffered reader over a byte stream, with an inlined one-byte read.
+// A 4096-byte buffered reader over a byte stream. The tokenizer scans its bytes in place; a
+// decoding reader stacked on it takes them with read().
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "byte_scan.h"
 #include "svgfill/byte_source.h"
 
 namespace svgfill::xmltree {
@@ -11,42 +14,38 @@ namespace svgfill::xmltree {
 class InputBuffer final : public ByteSource {
  public:
   static constexpr std::size_t kSize = 4096;
-  static constexpr int kEnd = -1;     // the stream has ended
-  static constexpr int kFailed = -2;  // the stream failed; see error()
 
   explicit InputBuffer(ByteSource& source) : source_(source) {}
 
-  // The next byte, or kEnd or kFailed once everything before the end or failure was handed out.
-  [[nodiscard]] int get() {
-    if (pos_ < end_) [[likely]]
-      return bytes_[pos_++];
-    return fill();
-  }
+  // The bytes not yet taken, [next(), end()); scan::kScanSlack readable bytes follow end().
+  [[nodiscard]] const unsigned char* next() const noexcept { return bytes_ + pos_; }
+  [[nodiscard]] const unsigned char* end() const noexcept { return bytes_ + end_; }
+  // Takes the bytes before `to`, a pointer into [next(), end()].
+  void takeTo(const unsigned char* to) noexcept { pos_ = static_cast<std::size_t>(to - bytes_); }
 
-  // The bytes buffered and not yet handed out, for scanning a run without reading byte by byte;
-  // skip() then hands out the first `count` of them.
-  [[nodiscard]] std::span<const unsigned char> buffered() const noexcept {
-    return {bytes_ + pos_, end_ - pos_};
-  }
-  void skip(std::size_t count) noexcept { pos_ += count; }
-
-  // The failure behind kFailed.
+  // With every byte taken: reads the next block. False at the end of the stream (ended()) or
+  // when it failed (error()); then every later call is false as well.
+  [[nodiscard]] bool refill();
+  [[nodiscard]] bool ended() const noexcept { return ended_; }
   [[nodiscard]] const Error& error() const noexcept { return error_; }
+
+  // How many bytes were taken before `at`, a pointer into the current block.
+  [[nodiscard]] std::uint64_t positionOf(const unsigned char* at) const noexcept {
+    return before_ + static_cast<std::uint64_t>(at - bytes_);
+  }
 
   // Hands out buffered bytes in bulk, for a reader stacked on this one.
   [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
 
  private:
-  int fill();
-  bool refill();
-
   ByteSource& source_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t before_ = 0;  // bytes of the blocks before this one
   bool ended_ = false;
   bool failed_ = false;
   Error error_;
-  unsigned char bytes_[kSize];
+  unsigned char bytes_[kSize + scan::kScanSlack] = {};
 };
 
 }  // namespace svgfill::xmltree

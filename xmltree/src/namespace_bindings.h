@@ -1,52 +1,52 @@
 // The prefixes in scope while a document is read, and the stack of open elements that undoes
-// each element's declarations at its end tag.
+// each element's declarations at its end tag. Prefixes and namespace names are name ids, so a
+// binding, a lookup and an undo each take constant time however many there are.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "name_table.h"
 
 namespace svgfill::xmltree {
 
 class NamespaceBindings {
  public:
-  // Binds `prefix` (empty: the default namespace) to `uri`, remembering what it replaced.
-  void bind(std::string_view prefix, std::string_view uri);
-  // Opens an element written as prefix:local (prefix empty when it had none), above the undo
-  // records of its own declarations.
-  void pushElement(std::string_view prefix, std::string_view local);
+  // An open element: its name as written, and where the undo records of its declarations begin.
+  struct Open {
+    NameId name;
+    NameId prefix;
+    NameId local;
+    std::size_t undoFrom;
+  };
 
-  [[nodiscard]] bool hasOpenElement() const noexcept { return openElements_ > 0; }
-  // The innermost open element's name as written; only while hasOpenElement().
-  [[nodiscard]] std::string_view openPrefix() const;
-  [[nodiscard]] std::string_view openLocal() const;
+  // Where the undo records of the next element's declarations will begin.
+  [[nodiscard]] std::size_t mark() const noexcept { return undo_.size(); }
+  // Binds `prefix` (empty: the default namespace) to `uri`, remembering what it replaced.
+  void bind(NameId prefix, NameId uri);
+  // Opens an element whose declarations were bound since `undoFrom`.
+  void pushElement(const Open& element) { open_.push_back(element); }
+
+  [[nodiscard]] bool hasOpenElement() const noexcept { return !open_.empty(); }
+  // The innermost open element; only while hasOpenElement().
+  [[nodiscard]] const Open& innermost() const { return open_.back(); }
   // Closes the innermost element and restores the bindings its declarations replaced.
   void popElement();
 
-  // The namespace bound to `prefix`, or null when it is bound to nothing.
-  [[nodiscard]] const std::string* lookup(std::string_view prefix) const;
+  // The namespace bound to `prefix`, or kNoName when it is bound to nothing.
+  [[nodiscard]] NameId lookup(NameId prefix) const {
+    return prefix < bound_.size() ? bound_[prefix] : kNoName;
+  }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
-  };
-  enum class RecordKind : unsigned char { Element, UndoBound, UndoUnbound };
-  struct Record {
-    RecordKind kind;
-    std::size_t offset;  // into text_: first string, then second
-    std::size_t firstSize;
-    std::size_t secondSize;
+  struct Undo {
+    NameId prefix;
+    NameId before;  // kNoName: it was bound to nothing
   };
 
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> map_;
-  std::vector<Record> stack_;
-  std::string text_;  // the strings of the records, in stack order
-  std::size_t openElements_ = 0;
+  std::vector<NameId> bound_;  // by prefix id
+  std::vector<Undo> undo_;
+  std::vector<Open> open_;
 };
 
 }  // namespace svgfill::xmltree

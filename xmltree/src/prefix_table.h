@@ -1,34 +1,43 @@
 // The reader's map from a namespace name to the prefix last declared for it, with the level of
-// the element whose declaration made the entry. Entries are replaced, never removed.
+// the element whose declaration made the entry. Entries are replaced, never removed. Namespace
+// names are name ids, so every step takes constant time.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
+
+#include "name_table.h"
 
 namespace svgfill::xmltree {
 
 class PrefixTable {
  public:
   struct Entry {
-    std::string_view prefix;
-    std::int64_t level;
+    NameId prefix = kNoName;  // kNoName: the table has no entry for the namespace
+    std::int64_t level = 0;
   };
 
   // Starts with the one entry every document has: the XML namespace with prefix xml, level 0.
   PrefixTable();
 
-  // `namespaceName` and `prefix` must outlive the table.
-  void recordDefault(std::string_view namespaceName, std::int64_t level);
-  void recordPrefix(std::string_view namespaceName, std::string_view prefix, std::int64_t level);
+  // A default declaration claims a namespace only where no shallower declaration has.
+  void recordDefault(NameId space, std::int64_t level);
+  // A prefix declaration always wins.
+  void recordPrefix(NameId space, NameId prefix, std::int64_t level);
 
-  [[nodiscard]] const Entry* find(std::string_view namespaceName) const {
-    auto it = entries_.find(namespaceName);
-    return it == entries_.end() ? nullptr : &it->second;
+  // The entry for `space`, or null.
+  [[nodiscard]] const Entry* find(NameId space) const {
+    if (space >= entries_.size() || entries_[space].prefix == kNoName) return nullptr;
+    return &entries_[space];
   }
 
  private:
-  std::unordered_map<std::string_view, Entry> entries_;
+  Entry& slot(NameId space) {
+    if (space >= entries_.size()) entries_.resize(std::size_t{space} + 1);
+    return entries_[space];
+  }
+
+  std::vector<Entry> entries_;  // by namespace name
 };
 
 }  // namespace svgfill::xmltree

@@ -1,44 +1,11 @@
 #include "text_check.h"
 
 #include <array>
-#include <cstring>
 
-#include "byte_scan.h"
 #include "unicode_tables.h"
 #include "utf8.h"
 
 namespace svgfill::xmltree {
-
-namespace {
-
-bool IsAllowed(char32_t c) {
-  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Printable ASCII, tab, line feed and carriage return need no decoding.
-bool IsPlainAscii(unsigned char b) { return (b >= 0x20 && b < 0x80) || b == '\t' || b == '\n' || b == '\r'; }
-
-}  // namespace
-
-TextCheck CheckText(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (p < end) {
-    p += PrintableAsciiRun(p, static_cast<std::size_t>(end - p));
-    if (p >= end) break;
-    if (IsPlainAscii(*p)) {
-      ++p;
-      continue;
-    }
-    char32_t c = 0;
-    std::size_t n = DecodeUtf8(p, end, c);
-    if (n == 0) return {TextProblem::InvalidUtf8, 0};
-    if (!IsAllowed(c)) return {TextProblem::IllegalCharacter, c};
-    p += n;
-  }
-  return {};
-}
 
 // ASCII name characters: 1 may begin a name, 2 may follow.
 constexpr std::array<unsigned char, 128> MakeAsciiNameTable() {

@@ -1,36 +1,51 @@
 #include "text_store.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "huge_pages.h"
 
-#if defined(__unix__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SVGFILL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SVGFILL_ASAN 1
+#endif
+
+#if defined(SVGFILL_ASAN)
+#include <sanitizer/asan_interface.h>
+#elif defined(__unix__)
 #include <sys/mman.h>
-#else
-#include <cstdlib>
+#define SVGFILL_MAPPED_BLOCKS 1
 #endif
 
 namespace svgfill::xmltree {
 
 namespace {
 
-// Blocks grow from 64 KB, so that a small document touches little memory, to 2 MB, the size the
-// system can back with one huge page.
-constexpr std::size_t kMaxBlockSize = 2 * 1024 * 1024;
+constexpr std::size_t kPage = 4096;
 
-// Blocks are mapped from the system directly, so that releasing one returns its memory at once.
-void* MapBlock(std::size_t size) {
-#if defined(__unix__)
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+// Blocks come from the system directly, so that releasing one returns its memory at once. The
+// sanitizer build takes them from the heap instead, where it watches every access.
+unsigned char* AllocateBlock(std::size_t size) {
+#if defined(SVGFILL_MAPPED_BLOCKS)
   void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  AdviseHugePages(p, size);
 #else
-  return std::malloc(size);
+  void* p = std::malloc(size);
+  if (p == nullptr) throw std::bad_alloc();
 #endif
+  return static_cast<unsigned char*>(p);
 }
 
-void UnmapBlock(void* p, std::size_t size) {
-#if defined(__unix__)
+void FreeBlock(unsigned char* p, std::size_t size) {
+#if defined(SVGFILL_MAPPED_BLOCKS)
   ::munmap(p, size);
 #else
   (void)size;
@@ -38,50 +53,116 @@ void UnmapBlock(void* p, std::size_t size) {
 #endif
 }
 
+// A block that holds nothing but the region being written, made larger; it may move.
+unsigned char* GrowBlock(unsigned char* p, std::size_t size, std::size_t newSize) {
+#if defined(SVGFILL_MAPPED_BLOCKS) && defined(__linux__)
+  void* q = ::mremap(p, size, newSize, MREMAP_MAYMOVE);
+  if (q == MAP_FAILED) throw std::bad_alloc();
+  AdviseHugePages(q, newSize);
+  return static_cast<unsigned char*>(q);
+#elif defined(SVGFILL_MAPPED_BLOCKS)
+  unsigned char* q = AllocateBlock(newSize);
+  std::memcpy(q, p, size);
+  FreeBlock(p, size);
+  return q;
+#else
+  (void)size;
+  void* q = std::realloc(p, newSize);
+  if (q == nullptr) throw std::bad_alloc();
+  return static_cast<unsigned char*>(q);
+#endif
+}
+
 }  // namespace
+
+void TextStore::Poison(const void* from, const void* to) {
+#if defined(SVGFILL_ASAN)
+  if (from < to) ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(
+                      static_cast<const char*>(to) - static_cast<const char*>(from)));
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
+void TextStore::Unpoison(const void* from, const void* to) {
+#if defined(SVGFILL_ASAN)
+  if (from < to) ASAN_UNPOISON_MEMORY_REGION(from, static_cast<std::size_t>(
+                      static_cast<const char*>(to) - static_cast<const char*>(from)));
+#else
+  (void)from;
+  (void)to;
+#endif
+}
 
 TextStore::~TextStore() {
   for (const Block& b : blocks_) {
-    if (b.start != nullptr) UnmapBlock(b.start, b.size);
+    if (b.start != nullptr) FreeBlock(b.start, b.size);
   }
 }
 
-char* TextStore::newBlock(std::size_t size) {
-  void* p = MapBlock(size);
-  if (p == nullptr) throw std::bad_alloc();
-  AdviseHugePages(p, size);
-  blocks_.push_back({static_cast<char*>(p), size});
-  return static_cast<char*>(p);
+void TextStore::moveRegion(std::size_t used, std::size_t room) {
+  if (room > static_cast<std::size_t>(-1) / 4 - used) throw std::bad_alloc();
+  const std::size_t needed = used + room;
+  // A region alone in its block grows with the block.
+  if (!blocks_.empty() && region_ == blocks_.back().start && used != 0) {
+    Block& b = blocks_.back();
+    const std::size_t size = RoundUp(std::max(2 * (b.size - kSlack), needed) + kSlack, kPage);
+    b.start = GrowBlock(b.start, b.size, size);
+    b.size = size;
+    region_ = cursor_ = b.start;
+    limit_ = b.start + size - kSlack;
+    Poison(region_ + needed + kSlack, limit_ + kSlack);
+    Unpoison(region_ + used, region_ + needed + kSlack);
+    return;
+  }
+  // Otherwise the region moves on to a new block, the next regular one or one at least twice as
+  // large as the region, and what was written of it goes along.
+  std::size_t size = nextBlockSize_;
+  if (needed + kSlack > size) {
+    size = RoundUp(2 * needed + kSlack, kPage);
+  } else if (nextBlockSize_ < kMaxBlockSize) {
+    nextBlockSize_ *= 2;
+  }
+  blocks_.reserve(blocks_.size() + 1);
+  unsigned char* start = AllocateBlock(size);
+  blocks_.push_back({start, size});
+  Poison(start, start + size);
+  Unpoison(start, start + needed + kSlack);
+  if (used != 0) std::memcpy(start, region_, used);
+  if (cursor_ != nullptr) Poison(cursor_ + kSlack, limit_ + kSlack);
+  region_ = cursor_ = start;
+  limit_ = start + size - kSlack;
 }
 
-std::string_view TextStore::copy(std::string_view text) {
-  if (text.empty()) return {};
-  std::size_t size = text.size();
-  if (static_cast<std::size_t>(limit_ - cursor_) < size) {
-    // A text that would take more than a quarter of a new block gets a block of its own, so
-    // that every text fits the block it is copied to and a block is not left mostly empty.
-    if (size > nextBlockSize_ / 4) {
-      char* own = newBlock(size);
-      std::memcpy(own, text.data(), size);
-      // The current block is left behind, so that the texts that follow go to a block after
-      // this one and the blocks stay in reading order.
-      cursor_ = limit_ = nullptr;
-      return {own, size};
-    }
-    cursor_ = newBlock(nextBlockSize_);
-    limit_ = cursor_ + nextBlockSize_;
-    if (nextBlockSize_ < kMaxBlockSize) nextBlockSize_ *= 2;
+std::size_t TextStore::finishText(std::size_t lengthAt, std::size_t end) {
+  const std::size_t length = end - lengthAt - 4;
+  if (length < 0xFFFFFFFF) [[likely]] {
+    WriteU32(region_ + lengthAt, static_cast<std::uint32_t>(length));
+    return end;
   }
-  char* at = cursor_;
-  std::memcpy(at, text.data(), size);
-  cursor_ += size;
-  return {at, size};
+  reserve(end, 8);
+  std::memmove(region_ + lengthAt + 12, region_ + lengthAt + 4, length);
+  WriteU32(region_ + lengthAt, 0xFFFFFFFF);
+  const std::uint64_t size = length;
+  std::memcpy(region_ + lengthAt + 4, &size, 8);
+  return end + 8;
+}
+
+const unsigned char* TextStore::store(std::string_view text) {
+  open(text.size() + 12);
+  if (!text.empty()) std::memcpy(region_ + 4, text.data(), text.size());
+  const std::size_t end = finishText(0, 4 + text.size());
+  const unsigned char* stored = region_;
+  close(end);
+  return stored;
 }
 
 void TextStore::release(std::size_t block) noexcept {
   Block& b = blocks_[block];
   if (b.start == nullptr) return;
-  UnmapBlock(b.start, b.size);
+  if (b.start <= cursor_ && cursor_ <= b.start + b.size) return;  // still being written
+  FreeBlock(b.start, b.size);
   b.start = nullptr;
 }
 

@@ -1,44 +1,128 @@
-// The texts of a tree (attribute values, character data, comments, directives), kept apart from
-// its nodes in blocks that are allocated in reading order, so that a writer that has passed a
-// block can hand its memory back while it writes the rest.
+// The texts of a tree: character data, CDATA sections, comments, directives, and the attribute
+// lists of elements and declarations with their values. The reader writes each of them straight
+// into the store as it reads it, in reading order, in blocks that the writer can hand back once it
+// has written past them.
+//
+// A stored text is its length, then its bytes:
+//   [u32 length][bytes]                      length below 0xFFFFFFFF
+//   [u32 0xFFFFFFFF][u64 length][bytes]      4 GiB and more
+// An attribute list is [u32 count] followed by count entries [u32 name id][stored text].
+//
+// Blocks grow from 64 KiB to 2 MiB (the size the system can back with one huge page); a text
+// that outgrows the block it was begun in moves on to a block of its own, at least twice its size,
+// which grows in place as the text does. Every block ends in kScanSlack bytes that no text uses,
+// so that a scan may read that far past the end of any text.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "byte_scan.h"
+
 namespace svgfill::xmltree {
+
+// A stored text, read.
+struct StoredText {
+  std::string_view text;
+  const unsigned char* next;  // the first byte after it
+};
+
+// Reads the stored text at `p`.
+[[nodiscard]] inline StoredText ReadStoredText(const unsigned char* p) {
+  std::uint32_t length;
+  std::memcpy(&length, p, 4);
+  p += 4;
+  std::uint64_t size = length;
+  if (length == 0xFFFFFFFF) [[unlikely]] {
+    std::memcpy(&size, p, 8);
+    p += 8;
+  }
+  return {{reinterpret_cast<const char*>(p), static_cast<std::size_t>(size)}, p + size};
+}
+
+inline std::uint32_t ReadU32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void WriteU32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 class TextStore {
  public:
+  static constexpr std::size_t kFirstBlockSize = 64 * 1024;
+  static constexpr std::size_t kMaxBlockSize = 2 * 1024 * 1024;
+  // Bytes after the end of every text that a scan may read.
+  static constexpr std::size_t kSlack = scan::kScanSlack;
+
   TextStore() = default;
   ~TextStore();
   TextStore(const TextStore&) = delete;
   TextStore& operator=(const TextStore&) = delete;
 
-  // A copy of `text` that lives until its block is released or the store is destroyed.
-  [[nodiscard]] std::string_view copy(std::string_view text);
+  // The one region being written: it starts at begin() and its first `used` bytes are written.
+  // Reserving may move it, so writers keep offsets from begin(), not pointers.
+  [[nodiscard]] unsigned char* begin() const noexcept { return region_; }
+  // Starts a region at the end of the stored texts with room for `room` bytes.
+  void open(std::size_t room) {
+    region_ = cursor_;
+    if (room > static_cast<std::size_t>(limit_ - cursor_)) [[unlikely]] {
+      moveRegion(0, room);
+    } else {
+      Unpoison(region_, region_ + room + kSlack);
+    }
+  }
+  // Makes room for `room` bytes after the first `used` of the region.
+  void reserve(std::size_t used, std::size_t room) {
+    if (room > static_cast<std::size_t>(limit_ - region_) - used) [[unlikely]] {
+      moveRegion(used, room);
+    } else {
+      Unpoison(region_ + used, region_ + used + room + kSlack);
+    }
+  }
+  // Ends the region after its first `used` bytes; they are stored from now on.
+  void close(std::size_t used) {
+    cursor_ = region_ + used;
+    Poison(cursor_ + kSlack, limit_ + kSlack);
+  }
 
-  // The blocks in the order they were allocated, for a writer that releases them.
+  // Stores `text` whole, in its own region; returns where the stored text begins.
+  const unsigned char* store(std::string_view text);
+
+  // Completes a stored text whose u32 length field is at region offset `lengthAt` and whose
+  // bytes run from there + 4 to region offset `end`: writes the length (moving the bytes to make
+  // room for the long form when needed) and returns the offset just after the text.
+  std::size_t finishText(std::size_t lengthAt, std::size_t end);
+
+  // The blocks in the order they were begun, for a writer that releases them.
   [[nodiscard]] std::size_t blockCount() const noexcept { return blocks_.size(); }
-  [[nodiscard]] bool blockHolds(std::size_t block, const char* text) const noexcept {
+  [[nodiscard]] bool blockHolds(std::size_t block, const void* text) const noexcept {
     const Block& b = blocks_[block];
-    return b.start != nullptr && text >= b.start && text < b.start + b.size;
+    const auto* t = static_cast<const unsigned char*>(text);
+    return b.start != nullptr && t >= b.start && t < b.start + b.size;
   }
   // Gives the block's memory back; nothing in it may be read afterwards.
   void release(std::size_t block) noexcept;
 
  private:
   struct Block {
-    char* start;
-    std::size_t size;
+    unsigned char* start;
+    std::size_t size;  // the kScanSlack bytes at its end included
   };
-  char* newBlock(std::size_t size);
+
+  void moveRegion(std::size_t used, std::size_t room);
+  // The sanitizer build marks the bytes no text holds, past a scan's slack, as unreadable.
+  static void Poison(const void* from, const void* to);
+  static void Unpoison(const void* from, const void* to);
 
   std::vector<Block> blocks_;
-  char* cursor_ = nullptr;
-  char* limit_ = nullptr;
-  std::size_t nextBlockSize_ = 64 * 1024;
+  unsigned char* region_ = nullptr;
+  unsigned char* cursor_ = nullptr;
+  unsigned char* limit_ = nullptr;  // the end of the current block, its slack excluded
+  std::size_t nextBlockSize_ = kFirstBlockSize;
 };
 
 }  // namespace svgfill::xmltree

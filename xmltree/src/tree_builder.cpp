@@ -1,118 +1,123 @@
 #include "tree_builder.h"
 
-#include <memory>
 #include <string>
 
-#include "input_buffer.h"
-#include "tokenizer.h"
 #include "text_check.h"
 
 namespace svgfill::xmltree {
 
+using detail::kNoNode;
+using detail::NodeRecord;
+
 namespace {
 
-// True when `bytes` begins with `a`, ":" and `b`.
-bool StartsWithQualified(std::span<const unsigned char> bytes, std::string_view a,
-                         std::string_view b) {
-  if (bytes.size() < a.size() + 1 + b.size()) return false;
-  auto text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return text.substr(0, a.size()) == a && text[a.size()] == ':' &&
-         text.substr(a.size() + 1, b.size()) == b;
-}
-
-bool IsCDataRecord(std::span<const unsigned char> bytes) {
-  auto upper = [&](std::size_t i) {
-    unsigned char c = bytes[i];
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-  };
-  auto matches = [&](std::string_view marker, std::size_t offset) {
-    for (std::size_t i = 0; i < marker.size(); ++i) {
-      if (upper(offset + i) != marker[i]) return false;
-    }
-    return true;
-  };
-  if (bytes.size() >= 9 && upper(0) == '<' && matches("![CDATA[", 1)) return true;
-  return bytes.size() >= 8 && matches("![CDATA[", 0);
-}
-
+// The bytes read for a token hold at most its first 4096; a start tag's prefix is seen in them
+// only when "<", the prefix, ":" and the local name all fit.
+constexpr std::size_t kRecordCapacity = 4096;
 
 }  // namespace
 
-TreeBuilder::TreeBuilder(Document& document, const RawByteRecorder& recorder)
+TreeBuilder::TreeBuilder(Document& document)
     : document_(document),
-      arena_(document.arena()),
-      texts_(document.texts()),
-      recorder_(recorder),
-      names_(document.arena()),
-      prev_(document.root()),
-      besideTail_(document.root()) {}
+      storage_(document.storage()),
+      spaceName_(storage_.names.intern("space")),
+      encodingName_(storage_.names.intern("encoding")) {}
 
-XmlNode* TreeBuilder::makeNode(NodeKind kind, std::string_view data) {
-  XmlNode* node = arena_.make<XmlNode>();
-  node->kind = kind;
-  node->data = data;
-  node->level = level_;
-  return node;
-}
-
-void TreeBuilder::appendChild(XmlNode* parent, XmlNode* node) {
-  node->parent = parent;
-  node->nextSibling = nullptr;
-  if (parent->firstChild == nullptr) {
-    parent->firstChild = node;
-    node->prevSibling = nullptr;
+void TreeBuilder::appendChild(std::uint32_t parent, std::uint32_t node) {
+  NodeRecord* nodes = document_.nodes;
+  NodeRecord& n = nodes[node];
+  NodeRecord& p = nodes[parent];
+  n.parent = parent;
+  n.nextSibling = kNoNode;
+  if (p.firstChild == kNoNode) {
+    p.firstChild = node;
+    n.prevSibling = node;  // a list's first node points back at its last
   } else {
-    parent->lastChild->nextSibling = node;
-    node->prevSibling = parent->lastChild;
+    NodeRecord& first = nodes[p.firstChild];
+    nodes[first.prevSibling].nextSibling = node;
+    n.prevSibling = first.prevSibling;
+    first.prevSibling = node;
   }
-  parent->lastChild = node;
 }
 
 // Appends `node` to the end of the list that `anchor` stands in. For a list with a parent its
-// end is the parent's last child; the one list without a parent is the chain beside the
-// document node, whose end the builder keeps, so that no list is ever walked.
-void TreeBuilder::appendSibling(XmlNode* anchor, XmlNode* node) {
-  if (anchor->parent != nullptr) {
-    appendChild(anchor->parent, node);
+// end is known to the parent's first child; the one list without a parent is the chain beside
+// the document node, whose end the builder keeps, so that no list is ever walked.
+void TreeBuilder::appendSibling(std::uint32_t anchor, std::uint32_t node) {
+  NodeRecord* nodes = document_.nodes;
+  if (nodes[anchor].parent != kNoNode) {
+    appendChild(nodes[anchor].parent, node);
     return;
   }
-  node->parent = nullptr;
-  node->nextSibling = nullptr;
-  node->prevSibling = besideTail_;
-  besideTail_->nextSibling = node;
+  nodes[node].parent = kNoNode;
+  nodes[node].nextSibling = kNoNode;
+  nodes[node].prevSibling = besideTail_;
+  nodes[besideTail_].nextSibling = node;
   besideTail_ = node;
 }
 
-void TreeBuilder::place(XmlNode* node) {
-  if (level_ == prev_->level) {
+void TreeBuilder::place(std::uint32_t node) {
+  if (level_ == prevLevel_) {
     appendSibling(prev_, node);
-  } else if (level_ > prev_->level) {
+  } else if (level_ > prevLevel_) {
     appendChild(prev_, node);
   } else {
-    for (std::int64_t d = prev_->level - level_; d > 1; --d) prev_ = prev_->parent;
-    appendSibling(prev_->parent, node);
+    for (std::int64_t d = prevLevel_ - level_; d > 1; --d) {
+      prev_ = document_.nodes[prev_].parent;
+      --prevLevel_;
+    }
+    appendSibling(document_.nodes[prev_].parent, node);
   }
 }
 
+// The start tag's attribute list is still being written in the text store, so the added
+// declaration's one pseudo-attribute goes to the arena.
 void TreeBuilder::addDeclarationBeforeFirstElement() {
-  XmlNode* declaration = makeNode(NodeKind::Declaration, "xml");
-  declaration->level = 1;
-  declaration->attrs = arena_.makeArray<XmlAttr>(1);
-  declaration->attrs[0] = XmlAttr{{}, "version", "1.0", {}};
-  appendChild(prev_, declaration);
   level_ = 1;
-  prev_ = declaration;
+  const std::uint32_t node = makeNode(NodeKind::Declaration);
+  DocumentStorage& s = storage_;
+  const NameId version = s.names.intern("version");
+  auto* list = static_cast<unsigned char*>(s.arena.allocate(15 + TextStore::kSlack, 4));
+  std::memset(list, 0, 15 + TextStore::kSlack);
+  WriteU32(list, 1);
+  WriteU32(list + 4, s.attributeNames.intern(kEmptyName, version, kEmptyName));
+  WriteU32(list + 8, 3);
+  std::memcpy(list + 12, "1.0", 3);
+  NodeRecord& r = document_.nodes[node];
+  r.name = s.names.intern("xml");
+  r.text = list;
+  appendChild(prev_, node);
+  prev_ = node;
+  prevLevel_ = 1;
 }
 
-bool TreeBuilder::add(const XmlToken& token) {
+std::uint32_t TreeBuilder::attributeName(const XmlTokenAttr& a, NameId recorded) {
+  if (a.name >= attributeNames_.size()) attributeNames_.resize(std::size_t{a.name} + 1);
+  Resolved& r = attributeNames_[a.name];
+  if (r.prefix != recorded || r.space != a.space) {
+    r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
+  }
+  return r.name;
+}
+
+std::uint32_t TreeBuilder::elementName(const XmlToken& t, NameId prefix) {
+  if (t.name >= elementNames_.size()) elementNames_.resize(std::size_t{t.name} + 1);
+  Resolved& r = elementNames_[t.name];
+  if (r.prefix != prefix || r.space != t.space) {
+    r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
+  }
+  return r.name;
+}
+
+bool TreeBuilder::add(const XmlToken& token, long long position) {
   switch (token.kind) {
     case XmlTokenKind::StartTag:
-      return startTag(token);
+      return startTag(token, position);
     case XmlTokenKind::EndTag:
       --level_;
       return true;
     case XmlTokenKind::CharacterData:
-      characterData(token);
+      simpleNode(token.recordedAsCData ? NodeKind::CData : NodeKind::Text, token.text);
       return true;
     case XmlTokenKind::CommentMarkup:
       simpleNode(NodeKind::Comment, token.text);
@@ -127,68 +132,79 @@ bool TreeBuilder::add(const XmlToken& token) {
   return true;
 }
 
-bool TreeBuilder::startTag(const XmlToken& token) {
+bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   if (level_ == 0) addDeclarationBeforeFirstElement();
   const std::int64_t level = level_;
 
   // Declarations enter the prefix table in attribute order.
   for (const XmlTokenAttr& a : token.attributes) {
-    if (a.name.local == "xmlns") {
-      prefixes_.recordDefault(names_.intern(a.value), level);
-    } else if (a.name.space == "xmlns") {
-      prefixes_.recordPrefix(names_.intern(a.value), names_.intern(a.name.local), level);
+    if (a.local == kXmlnsName) {
+      prefixes_.recordDefault(a.declared, level);
+    } else if (a.space == kXmlnsName) {
+      prefixes_.recordPrefix(a.declared, a.local, level);
     }
   }
 
-  const std::string_view space = token.name.space;
-  const PrefixTable::Entry* entry = space.empty() ? nullptr : prefixes_.find(space);
-  if (!space.empty() && entry == nullptr) {
-    error_ = Error(ErrorKind::InvalidDocument,
-                   std::string(kReaderName) + ": invalid XML document, namespace " +
-                       std::string(space) + " is missing");
+  const NameId space = token.space;
+  const PrefixTable::Entry* entry = space == kEmptyName ? nullptr : prefixes_.find(space);
+  if (space != kEmptyName && entry == nullptr) {
+    std::string message(kReaderName);
+    message += ": invalid XML document, namespace ";
+    message += storage_.names.text(space);
+    message += " is missing";
+    error_ = Error(ErrorKind::InvalidDocument, std::move(message), 0, position);
     return false;
   }
 
-  std::span<XmlAttr> attrs = arena_.makeArray<XmlAttr>(token.attributes.size());
-  for (std::size_t i = 0; i < attrs.size(); ++i) {
-    const XmlTokenAttr& a = token.attributes[i];
-    std::string_view attrSpace = names_.intern(a.name.space);
-    const PrefixTable::Entry* recorded = prefixes_.find(attrSpace);
-    attrs[i].space = recorded != nullptr ? recorded->prefix : attrSpace;
-    attrs[i].local = names_.intern(a.name.local);
-    attrs[i].value = texts_.copy(a.value);
-    attrs[i].namespaceUri = attrSpace;
+  // Each attribute is written with the prefix the table records for its namespace, or with the
+  // namespace itself where it has none; the first xml:space attribute decides the setting.
+  TextStore& texts = storage_.texts;
+  const unsigned char* list = nullptr;
+  SpaceSetting setting = SpaceSetting::Inherit;
+  bool spaceSeen = false;
+  if (!token.attributes.empty()) {
+    unsigned char* region = texts.begin();
+    for (const XmlTokenAttr& a : token.attributes) {
+      const PrefixTable::Entry* recorded = prefixes_.find(a.space);
+      const NameId prefix = recorded != nullptr ? recorded->prefix : a.space;
+      WriteU32(region + a.entryAt, attributeName(a, prefix));
+      if (!spaceSeen && prefix == kXmlPrefix && a.local == spaceName_) {
+        spaceSeen = true;
+        const std::string_view value = ReadStoredText(region + a.entryAt + 4).text;
+        if (value == "preserve") setting = SpaceSetting::Preserve;
+        if (value == "default") setting = SpaceSetting::Default;
+      }
+    }
+    texts.close(token.listEnd);
+    list = region;
   }
 
-  XmlNode* element = makeNode(NodeKind::Element, names_.intern(token.name.local));
-  element->namespaceUri = names_.intern(space);
-  element->attrs = attrs;
+  // The element keeps the recorded prefix only when it was written with it.
+  NameId prefix = kEmptyName;
+  if (entry != nullptr && entry->prefix != kEmptyName && token.prefix == entry->prefix) {
+    const std::size_t recorded = (token.afterCharacterData ? 1 : 2) +
+                                 storage_.names.text(entry->prefix).size() +
+                                 storage_.names.text(token.local).size();
+    if (recorded <= kRecordCapacity) prefix = entry->prefix;
+  }
+
+  const std::uint32_t element = makeNode(NodeKind::Element);
+  NodeRecord& r = document_.nodes[element];
+  r.name = elementName(token, prefix);
+  r.text = list;
+  SetSpace(r, setting);
   place(element);
-  if (element->parent == document_.root()) hasElement_ = true;
-
-  // The element keeps the recorded prefix only when it was written with it. A start tag right
-  // after character data was recorded without its "<".
-  if (entry != nullptr && !entry->prefix.empty()) {
-    std::span<const unsigned char> bytes = recorder_.recordedBytes();
-    std::string_view local = element->data;
-    bool written = StartsWithQualified(bytes, entry->prefix, local) ||
-                   (!bytes.empty() && bytes[0] == '<' &&
-                    StartsWithQualified(bytes.subspan(1), entry->prefix, local));
-    if (written) element->prefix = entry->prefix;
-  }
+  if (document_.nodes[element].parent == 0) hasElement_ = true;
 
   prev_ = element;
+  prevLevel_ = level;
   level_ = level + 1;
   return true;
 }
 
-void TreeBuilder::characterData(const XmlToken& token) {
-  NodeKind kind = IsCDataRecord(recorder_.recordedBytes()) ? NodeKind::CData : NodeKind::Text;
-  simpleNode(kind, token.text);
-}
-
-void TreeBuilder::simpleNode(NodeKind kind, std::string_view data) {
-  XmlNode* node = makeNode(kind, texts_.copy(data));
+void TreeBuilder::simpleNode(NodeKind kind, const unsigned char* text) {
+  const std::uint32_t node = makeNode(kind);
+  document_.nodes[node].text = text;
   place(node);
 }
 
@@ -196,7 +212,7 @@ void TreeBuilder::simpleNode(NodeKind kind, std::string_view data) {
 // content split at spaces: each piece that holds name=value, quotes stripped from the value.
 void TreeBuilder::processingInstruction(const XmlToken& token) {
   if (level_ == 0) level_ = 1;
-  XmlNode* node = makeNode(NodeKind::Declaration, names_.intern(token.target));
+  DocumentStorage& s = storage_;
 
   struct Piece {
     std::string_view space, local, value;
@@ -219,73 +235,55 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
     }
     return true;
   };
-  auto forEachPiece = [&](auto&& visit) {
-    std::string_view content = token.content;
-    for (;;) {
-      std::size_t space = content.find(' ');
-      visit(content.substr(0, space));
-      if (space == std::string_view::npos) break;
-      content.remove_prefix(space + 1);
+
+  // The list: [u32 count] then [u32 name][stored value] per pseudo-attribute.
+  TextStore& texts = s.texts;
+  texts.open(64);
+  std::size_t at = 4;
+  std::uint32_t count = 0;
+  std::string_view content = token.content;
+  for (;;) {
+    const std::size_t space = content.find(' ');
+    Piece p;
+    if (parse(content.substr(0, space), p)) {
+      const NameId local = s.names.intern(p.local);
+      const NameId prefix = s.names.intern(p.space);
+      // The text is written as UTF-8, so a declaration that switched to another decoder must
+      // not go on naming the encoding it was read in.
+      if (token.decodedAfter && prefix == kEmptyName && local == encodingName_) p.value = "UTF-8";
+      texts.reserve(at, 8 + p.value.size() + 8);
+      WriteU32(texts.begin() + at, s.attributeNames.intern(prefix, local, kEmptyName));
+      at += 4;
+      if (!p.value.empty()) std::memcpy(texts.begin() + at + 4, p.value.data(), p.value.size());
+      at = texts.finishText(at, at + 4 + p.value.size());
+      ++count;
     }
-  };
+    if (space == std::string_view::npos) break;
+    content.remove_prefix(space + 1);
+  }
+  const unsigned char* list = nullptr;
+  if (count != 0) {
+    WriteU32(texts.begin(), count);
+    list = texts.begin();
+    texts.close(at);
+  } else {
+    texts.close(0);
+  }
 
-  std::size_t count = 0;
-  forEachPiece([&](std::string_view piece) {
-    Piece p;
-    if (parse(piece, p)) ++count;
-  });
-  node->attrs = arena_.makeArray<XmlAttr>(count);
-  std::size_t i = 0;
-  forEachPiece([&](std::string_view piece) {
-    Piece p;
-    if (!parse(piece, p)) return;
-    // The text is written as UTF-8, so a declaration that switched to another decoder must
-    // not go on naming the encoding it was read in.
-    if (token.decodedAfter && p.space.empty() && p.local == "encoding") p.value = "UTF-8";
-    node->attrs[i++] = XmlAttr{names_.intern(p.space), names_.intern(p.local), arena_.copy(p.value), {}};
-  });
-
+  const std::uint32_t node = makeNode(NodeKind::Declaration);
+  NodeRecord& r = document_.nodes[node];
+  r.name = token.name;
+  r.text = list;
   place(node);
   prev_ = node;
+  prevLevel_ = level_;
 }
 
-bool TreeBuilder::finish() {
+bool TreeBuilder::finish(long long position) {
   if (hasElement_) return true;
-  error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document");
+  error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document",
+                 0, position);
   return false;
-}
-
-namespace {
-
-ParseResult ReadDocument(ByteSource& stream) {
-  // The buffers live on the heap: a reading needs about 12 KB of them.
-  auto input = std::make_unique<InputBuffer>(stream);
-  auto recorder = std::make_unique<RawByteRecorder>(*input);
-  XmlTokenizer tokenizer(*recorder);
-  auto document = std::make_unique<Document>();
-  TreeBuilder builder(*document, *recorder);
-  for (;;) {
-    recorder->startRecording();
-    XmlTokenizer::Status status = tokenizer.readToken();
-    recorder->stopRecording();
-    if (status == XmlTokenizer::Status::End) break;
-    if (status == XmlTokenizer::Status::Failed) return {nullptr, tokenizer.takeError()};
-    if (!builder.add(tokenizer.token())) return {nullptr, builder.takeError()};
-  }
-  if (!builder.finish()) return {nullptr, builder.takeError()};
-  return {std::move(document), {}};
-}
-
-}  // namespace
-
-ParseResult ParseDocument(ByteSource& stream) {
-  // Whatever was built is released on the way out, before the error is made.
-  try {
-    return ReadDocument(stream);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  return {nullptr, OutOfMemoryError()};
 }
 
 }  // namespace svgfill::xmltree

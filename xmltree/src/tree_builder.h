@@ -1,16 +1,13 @@
 // Places one node per token: the nesting counter, the declaration added before the first
-// element, the prefix table, and the kinds told apart by the recorded bytes.
+// element, the prefix table, and the kinds told apart by the bytes read for a token.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
+#include <vector>
 
+#include "document_storage.h"
 #include "prefix_table.h"
-#include "raw_byte_recorder.h"
-#include "string_interner.h"
-#include "text_store.h"
-#include "svgfill/xmltree/document.h"
 #include "svgfill/error.h"
 #include "xml_token.h"
 
@@ -21,36 +18,48 @@ inline constexpr std::string_view kReaderName = "xmltree";
 
 class TreeBuilder {
  public:
-  TreeBuilder(Document& document, const RawByteRecorder& recorder);
+  explicit TreeBuilder(Document& document);
 
-  // Adds the token to the tree; false with error() set when the document is refused.
-  [[nodiscard]] bool add(const XmlToken& token);
+  // Adds the token to the tree; false with the error set (see takeError) when the document is
+  // refused. `position` is where the reading stands, for that error.
+  [[nodiscard]] bool add(const XmlToken& token, long long position);
   // After the last token: the document must hold an element under the document node.
-  [[nodiscard]] bool finish();
+  [[nodiscard]] bool finish(long long position);
   [[nodiscard]] Error takeError() noexcept { return std::move(error_); }
 
  private:
-  bool startTag(const XmlToken& token);
-  void characterData(const XmlToken& token);
+  bool startTag(const XmlToken& token, long long position);
   void processingInstruction(const XmlToken& token);
-  void simpleNode(NodeKind kind, std::string_view data);
+  void simpleNode(NodeKind kind, const unsigned char* text);
 
-  XmlNode* makeNode(NodeKind kind, std::string_view data);
-  void place(XmlNode* node);
-  void appendChild(XmlNode* parent, XmlNode* node);
-  void appendSibling(XmlNode* anchor, XmlNode* node);
+  std::uint32_t makeNode(NodeKind kind) { return storage_.addNode(kind, level_); }
+  void place(std::uint32_t node);
+  void appendChild(std::uint32_t parent, std::uint32_t node);
+  void appendSibling(std::uint32_t anchor, std::uint32_t node);
   void addDeclarationBeforeFirstElement();
 
+  // The qualified names that the names as written came out as last time; the same parts give
+  // the same name, so most tags need no lookup.
+  struct Resolved {
+    NameId prefix = kNoName;
+    NameId space = kNoName;
+    std::uint32_t name = 0;
+  };
+  std::uint32_t attributeName(const XmlTokenAttr& a, NameId recorded);
+  std::uint32_t elementName(const XmlToken& t, NameId prefix);
+
   Document& document_;
-  Arena& arena_;
-  TextStore& texts_;
-  const RawByteRecorder& recorder_;
-  StringInterner names_;
+  DocumentStorage& storage_;
   PrefixTable prefixes_;
-  XmlNode* prev_;
-  XmlNode* besideTail_;  // the last node of the chain beside the document node
+  std::uint32_t prev_ = 0;        // the anchor of the next placement; the document node at first
+  std::int64_t prevLevel_ = 0;    // its level
+  std::uint32_t besideTail_ = 0;  // the last node of the chain beside the document node
   std::int64_t level_ = 0;
   bool hasElement_ = false;
+  NameId spaceName_;              // "space", for xml:space
+  NameId encodingName_;           // "encoding", for a declaration's pseudo-attribute
+  std::vector<Resolved> attributeNames_;  // by name as written
+  std::vector<Resolved> elementNames_;    // by name as written
   Error error_;
 };
 

@@ -1,234 +1,312 @@
-// Writing a tree back out as text.
-#include <array>
+// Writing a tree back out as text: every node in document order, names as they stand, values
+// and text through the five-character escaping table, nothing between nodes.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "byte_scan.h"
+#include "document_storage.h"
 #include "huge_pages.h"
-#include "output_buffer.h"
-#include "text_store.h"
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/sinks.h"
 #include "text_check.h"
 
 namespace svgfill::xmltree {
 
+using detail::kNoNode;
+using detail::NodeRecord;
+
 namespace {
 
-// Counts what would be written, so that the text can be allocated once at its final size.
-class SizeCounter {
+// A buffer in front of the sink; texts are copied into it in whole 16-byte blocks, so it keeps
+// that much room past what it takes.
+class Output {
  public:
-  void write(std::string_view text) { size_ += text.size(); }
-  // Each of the five escaped characters grows by its replacement, all of which are five bytes
-  // long but "&lt;" and "&gt;", which are four.
-  void writeEscaped(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_ += text.size();
-    for (std::size_t i = 0;; ++i) {
-      i += FindFirstOf5(bytes + i, text.size() - i, '&', '\'', '<', '>', '"');
-      if (i == text.size()) break;
-      size_ += bytes[i] == '<' || bytes[i] == '>' ? 3 : 4;
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  explicit Output(OutputSink& sink) : sink_(sink) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Room for `n` more bytes (at most kSize / 2) plus the slack of a block copy.
+  unsigned char* room(std::size_t n) {
+    if (used_ + n + scan::kScanSlack > kSize) flush();
+    return bytes_ + used_;
+  }
+  void advance(std::size_t n) { used_ += n; }
+
+  void put(char c) {
+    room(1)[0] = static_cast<unsigned char>(c);
+    ++used_;
+  }
+  // A short text that has kWrittenSlack readable bytes after it.
+  void putName(std::string_view text) {
+    const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.size() <= 16) {
+      scan::Block::Load(from).store(room(16));
+      used_ += text.size();
+      return;
+    }
+    if (text.size() <= 32) {
+      unsigned char* at = room(32);
+      scan::Block::Load(from).store(at);
+      scan::Block::Load(from + 16).store(at + 16);
+      used_ += text.size();
+      return;
+    }
+    write(text);
+  }
+  void write(std::string_view text) {
+    while (!text.empty()) {
+      if (used_ == 0 && text.size() >= kSize / 2) {
+        send(text);
+        return;
+      }
+      const std::size_t n = std::min(text.size(), kSize / 2);
+      std::memcpy(room(n), text.data(), n);
+      used_ += n;
+      text.remove_prefix(n);
     }
   }
-  void write(char) { ++size_; }
-  [[nodiscard]] std::size_t size() const { return size_; }
+  // `text`, which has a scan's slack after it, through the escaping table.
+  void writeEscaped(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t left = text.size();
+    while (left != 0) {
+      const std::size_t n = std::min(left, kSize / 2);
+      unsigned char* at = room(n);
+      const scan::Stop s = scan::CopyUntil(p, n, at, scan::EscapedCharacters{});
+      used_ += s.at;
+      p += s.at;
+      left -= s.at;
+      if (s.at == n) continue;
+      switch (*p) {
+        case '&': putName(kAmp); break;
+        case '\'': putName(kApos); break;
+        case '<': putName(kLt); break;
+        case '>': putName(kGt); break;
+        default: putName(kQuot); break;
+      }
+      ++p;
+      --left;
+    }
+  }
+
+  void flush() {
+    if (used_ != 0) send(std::string_view(reinterpret_cast<const char*>(bytes_), used_));
+    used_ = 0;
+  }
+  [[nodiscard]] bool failed() const noexcept { return failed_; }
 
  private:
+  // The replacements, each with a block copy's slack.
+  static constexpr std::string_view kAmp{"&amp;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+  static constexpr std::string_view kApos{"&#39;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+  static constexpr std::string_view kLt{"&lt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
+  static constexpr std::string_view kGt{"&gt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
+  static constexpr std::string_view kQuot{"&#34;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+
+  void send(std::string_view text) {
+    if (!failed_ && !sink_.write(text)) failed_ = true;
+  }
+
+  OutputSink& sink_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  unsigned char bytes_[kSize];
+};
+
+// One bit a level: the trimming that the siblings of each open element inherit.
+class BitStack {
+ public:
+  void push(bool bit) {
+    const std::size_t word = size_ / 64;
+    if (word == kInline + more_.size()) {
+      if (word >= kInline) more_.push_back(0);
+    }
+    std::uint64_t& w = word < kInline ? inline_[word] : more_[word - kInline];
+    const std::uint64_t mask = std::uint64_t{1} << (size_ % 64);
+    w = bit ? w | mask : w & ~mask;
+    ++size_;
+  }
+  bool pop() {
+    --size_;
+    const std::size_t word = size_ / 64;
+    const std::uint64_t w = word < kInline ? inline_[word] : more_[word - kInline];
+    return (w >> (size_ % 64)) & 1;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 64;  // 4096 levels without allocating
+  std::uint64_t inline_[kInline] = {};
+  std::vector<std::uint64_t> more_;
   std::size_t size_ = 0;
 };
 
-void WriteEscaped(SizeCounter& out, std::string_view text) { out.writeEscaped(text); }
+class Writer {
+ public:
+  Writer(const Document& doc, Output& out)
+      : nodes_(doc.nodes), s_(doc.storage()), out_(out) {}
 
-template <class Sink>
-void WriteEscaped(Sink& out, std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t run = 0;
-  for (;;) {
-    std::size_t i = run + FindFirstOf5(bytes + run, text.size() - run, '&', '\'', '<', '>', '"');
-    if (i == text.size()) break;
-    out.write(text.substr(run, i - run));
-    switch (bytes[i]) {
-      case '&': out.write("&amp;"); break;
-      case '\'': out.write("&#39;"); break;
-      case '<': out.write("&lt;"); break;
-      case '>': out.write("&gt;"); break;
-      default: out.write("&#34;"); break;
-    }
-    run = i + 1;
-  }
-  out.write(text.substr(run));
-}
-
-
-// The trimming that holds inside `node`: its first xml:space attribute may change it.
-bool OwnTrimming(const XmlNode& node, bool inherited) {
-  for (const XmlAttr& a : node.attrs) {
-    if (a.space == "xml" && a.local == "space") {
-      if (a.value == "preserve") return false;
-      if (a.value == "default") return true;
-      return inherited;
-    }
-  }
-  return inherited;
-}
-
-template <class Sink>
-void WriteAttributes(Sink& out, const XmlNode& node) {
-  for (const XmlAttr& a : node.attrs) {
-    out.write(' ');
-    if (!a.space.empty()) {
-      out.write(a.space);
-      out.write(':');
-    }
-    out.write(a.local);
-    out.write("=\"");
-    WriteEscaped(out, a.value);
-    out.write('"');
-  }
-}
-
-template <class Sink>
-void WriteName(Sink& out, const XmlNode& element) {
-  if (!element.prefix.empty()) {
-    out.write(element.prefix);
-    out.write(':');
-  }
-  out.write(element.data);
-}
-
-template <class Sink>
-void WriteEndTag(Sink& out, const XmlNode& element) {
-  out.write("</");
-  WriteName(out, element);
-  out.write('>');
-}
-
-// Writes one node that is not an element, or an element's start tag.
-template <class Sink>
-void WriteOpening(Sink& out, const XmlNode& node, bool trimming) {
-  switch (node.kind) {
-    case NodeKind::Element:
-      out.write('<');
-      WriteName(out, node);
-      WriteAttributes(out, node);
-      out.write('>');
-      break;
-    case NodeKind::Text:
-      WriteEscaped(out, trimming ? TrimWhiteSpace(node.data) : node.data);
-      break;
-    case NodeKind::Declaration:
-      out.write("<?");
-      out.write(node.data);
-      WriteAttributes(out, node);
-      out.write("?>");
-      break;
-    case NodeKind::CData:
-      out.write("<![CDATA[");
-      out.write(node.data);
-      out.write("]]>");
-      break;
-    case NodeKind::Comment:
-      out.write("<!--");
-      out.write(node.data);
-      out.write("-->");
-      break;
-    case NodeKind::Directive:
-      out.write("<!");
-      out.write(node.data);
-      out.write('>');
-      break;
-    case NodeKind::Document:
-      break;
-  }
-}
-
-// Writes `top` and its subtree in document order, without recursion: the trimming that each
-// open element's siblings inherit waits on a stack.
-template <class Sink, class Passed>
-void WriteSubtree(Sink& out, const XmlNode& top, bool inherited, Passed& passed) {
-  std::vector<bool> siblingsTrimming;
-  const XmlNode* node = &top;
-  bool trimming = inherited;  // the setting that `node` inherits
-  for (;;) {
-    bool own = OwnTrimming(*node, trimming);
-    WriteOpening(out, *node, own);
-    passed(*node);
-    if (node->kind == NodeKind::Element) {
-      if (node->firstChild != nullptr) {
-        siblingsTrimming.push_back(trimming);
-        trimming = own;
-        node = node->firstChild;
-        continue;
+  // Writes `top` and its subtree in document order, without recursion. `pass` sees every node
+  // after it is written.
+  template <class Pass>
+  void subtree(std::uint32_t top, bool inherited, Pass& pass) {
+    BitStack siblingsTrimming;
+    std::uint32_t node = top;
+    bool trimming = inherited;  // the setting that `node` inherits
+    for (;;) {
+      const NodeRecord& r = nodes_[node];
+      const bool own = OwnTrimming(r, trimming);
+      opening(r, own);
+      pass(r);
+      if (KindOf(r) == NodeKind::Element) {
+        if (r.firstChild != kNoNode) {
+          siblingsTrimming.push(trimming);
+          trimming = own;
+          node = r.firstChild;
+          continue;
+        }
+        endTag(r);
       }
-      WriteEndTag(out, *node);
+      while (node != top && nodes_[node].nextSibling == kNoNode) {
+        node = nodes_[node].parent;
+        trimming = siblingsTrimming.pop();
+        endTag(nodes_[node]);
+      }
+      if (node == top) return;
+      node = nodes_[node].nextSibling;
     }
-    while (node != &top && node->nextSibling == nullptr) {
-      node = node->parent;
-      trimming = siblingsTrimming.back();
-      siblingsTrimming.pop_back();
-      WriteEndTag(out, *node);
-    }
-    if (node == &top) return;
-    node = node->nextSibling;
   }
-}
 
-
-template <class Sink, class Passed>
-void WriteDocument(Sink& out, const XmlNode& node, Passed& passed) {
-  bool trimming = OwnTrimming(node, false);
-  if (node.kind == NodeKind::Document) {
-    for (const XmlNode* child = node.firstChild; child != nullptr; child = child->nextSibling) {
-      WriteSubtree(out, *child, trimming, passed);
+  // The trimming that holds inside the node: an element's xml:space setting may change it.
+  static bool OwnTrimming(const NodeRecord& r, bool inherited) {
+    switch (SpaceOf(r)) {
+      case SpaceSetting::Preserve: return false;
+      case SpaceSetting::Default: return true;
+      default: return inherited;
     }
-  } else {
-    WriteSubtree(out, node, trimming, passed);
   }
-}
 
-struct NothingToRelease {
-  void operator()(const XmlNode&) const {}
+ private:
+  void attributes(const unsigned char* list) {
+    if (list == nullptr) return;
+    const std::uint32_t count = ReadU32(list);
+    const unsigned char* at = list + 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      out_.putName(s_.attributeNames[ReadU32(at)].written);
+      const StoredText value = ReadStoredText(at + 4);
+      out_.writeEscaped(value.text);
+      out_.put('"');
+      at = value.next;
+    }
+  }
+
+  void endTag(const NodeRecord& element) {
+    unsigned char* at = out_.room(2);
+    at[0] = '<';
+    at[1] = '/';
+    out_.advance(2);
+    out_.putName(s_.elementNames[element.name].written);
+    out_.put('>');
+  }
+
+  // Writes one node that is not an element, or an element's start tag.
+  void opening(const NodeRecord& r, bool trimming) {
+    switch (KindOf(r)) {
+      case NodeKind::Element:
+        out_.put('<');
+        out_.putName(s_.elementNames[r.name].written);
+        attributes(r.text);
+        out_.put('>');
+        break;
+      case NodeKind::Text: {
+        const std::string_view text = ReadStoredText(r.text).text;
+        out_.writeEscaped(trimming ? TrimWhiteSpace(text) : text);
+        break;
+      }
+      case NodeKind::Declaration:
+        out_.write("<?");
+        out_.write(s_.names.text(r.name));
+        attributes(r.text);
+        out_.write("?>");
+        break;
+      case NodeKind::CData:
+        out_.write("<![CDATA[");
+        out_.write(ReadStoredText(r.text).text);
+        out_.write("]]>");
+        break;
+      case NodeKind::Comment:
+        out_.write("<!--");
+        out_.write(ReadStoredText(r.text).text);
+        out_.write("-->");
+        break;
+      case NodeKind::Directive:
+        out_.write("<!");
+        out_.write(ReadStoredText(r.text).text);
+        out_.put('>');
+        break;
+      case NodeKind::Document:
+        break;
+    }
+  }
+
+  const NodeRecord* nodes_;
+  const DocumentStorage& s_;
+  Output& out_;
 };
 
+struct NothingToRelease {
+  void operator()(const NodeRecord&) const {}
+};
+
+template <class Pass>
+void WriteDocument(const Document& doc, std::uint32_t node, Output& out, Pass& pass) {
+  Writer writer(doc, out);
+  const NodeRecord& r = doc.nodes[node];
+  // Trimming starts off; then the start node's own setting applies.
+  const bool trimming = Writer::OwnTrimming(r, false);
+  if (KindOf(r) == NodeKind::Document) {
+    for (std::uint32_t child = r.firstChild; child != kNoNode; child = doc.nodes[child].nextSibling) {
+      writer.subtree(child, trimming, pass);
+    }
+  } else {
+    writer.subtree(node, trimming, pass);
+  }
+  out.flush();
+}
+
 // Follows the texts of the written nodes through the blocks of the text store. Texts are
-// written in the order they were read, so a block that holds none of the texts still to come
-// can be released. Run once without releasing, it tells whether that order holds throughout.
+// written in the order they were read, so a block before the one that holds the current text
+// holds none of the texts still to come and can be released. A first run without releasing
+// tells whether that order holds throughout (texts that changes put elsewhere do not count).
 class TextRelease {
  public:
   TextRelease(TextStore& store, bool release) : store_(store), release_(release) {}
 
-  void operator()(const XmlNode& node) {
-    if (!ordered_) return;
-    switch (node.kind) {
-      case NodeKind::Element:
-        for (const XmlAttr& a : node.attrs) pass(a.value.data());
-        break;
-      case NodeKind::Text:
-      case NodeKind::CData:
-      case NodeKind::Comment:
-      case NodeKind::Directive:
-        pass(node.data.data());
-        break;
-      case NodeKind::Declaration:
-      case NodeKind::Document:
-        break;
+  void operator()(const NodeRecord& r) {
+    if (!ordered_ || r.text == nullptr || KindOf(r) == NodeKind::Document) return;
+    std::size_t block = block_;
+    while (block < store_.blockCount() && !store_.blockHolds(block, r.text)) ++block;
+    if (block == store_.blockCount()) {
+      // Not in the blocks from the current one on: in an earlier one (out of order), or not in
+      // the store at all.
+      for (std::size_t earlier = 0; earlier < block_; ++earlier) {
+        if (store_.blockHolds(earlier, r.text)) ordered_ = false;
+      }
+      return;
+    }
+    block_ = block;
+    if (release_) {
+      while (released_ < block_) store_.release(released_++);
     }
   }
   [[nodiscard]] bool ordered() const { return ordered_; }
 
  private:
-  void pass(const char* text) {
-    if (text == nullptr) return;  // an empty text is stored nowhere
-    while (block_ < store_.blockCount() && !store_.blockHolds(block_, text)) ++block_;
-    if (block_ == store_.blockCount()) {
-      ordered_ = false;
-      return;
-    }
-    if (release_) {
-      while (released_ < block_) store_.release(released_++);
-    }
-  }
-
   TextStore& store_;
   bool release_;
   bool ordered_ = true;
@@ -236,65 +314,89 @@ class TextRelease {
   std::size_t released_ = 0;
 };
 
-// Writes into a text allocated once at its final size, which a first pass counts.
-std::string SizedText(std::size_t size) {
+// Counts the text without keeping it: the first run of a writer into one string.
+class CountingSink final : public OutputSink {
+ public:
+  bool write(std::string_view piece) override {
+    size += piece.size();
+    return true;
+  }
+  std::size_t size = 0;
+};
+
+// Writes the document or subtree into one string, allocated once at the size a first run
+// counts; `release` is the pass of the second run.
+template <class Pass>
+std::string WriteToString(const Document& doc, std::uint32_t node, Pass& release) {
+  CountingSink counter;
+  auto out = std::make_unique<Output>(counter);
+  NothingToRelease nothing;
+  WriteDocument(doc, node, *out, nothing);
   std::string text;
   // One byte to spare: callers commonly append a line end.
-  text.reserve(size + 1);
+  text.reserve(counter.size + 1);
   AdviseHugePages(text.data(), text.capacity());
+  StringSink sink(text);
+  out = std::make_unique<Output>(sink);
+  WriteDocument(doc, node, *out, release);
   return text;
+}
+
+// Calls `visit` for every node of the document in the order the writer writes them.
+template <class Visit>
+void VisitInOrder(const Document& doc, Visit& visit) {
+  const NodeRecord* nodes = doc.nodes;
+  std::uint32_t node = nodes[0].firstChild;
+  while (node != kNoNode) {
+    visit(nodes[node]);
+    if (nodes[node].firstChild != kNoNode) {
+      node = nodes[node].firstChild;
+      continue;
+    }
+    while (node != kNoNode && nodes[node].nextSibling == kNoNode) {
+      node = nodes[node].parent;
+      if (node == 0) node = kNoNode;
+    }
+    if (node != kNoNode) node = nodes[node].nextSibling;
+  }
 }
 
 }  // namespace
 
-OutputResult OutputDocument(const XmlNode& node) {
+OutputResult OutputDocument(XmlNode node) {
   try {
     NothingToRelease nothing;
-    SizeCounter counter;
-    WriteDocument(counter, node, nothing);
-    std::string text = SizedText(counter.size());
-    StringSink sink(text);
-    {
-      OutputBuffer out(sink);
-      WriteDocument(out, node, nothing);
-    }
-    return {std::move(text), {}};
+    return {WriteToString(node.document(), node.index(), nothing), {}};
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   return {{}, OutOfMemoryError()};
 }
 
-bool OutputDocument(const XmlNode& node, OutputSink& sink) {
+bool OutputDocument(XmlNode node, OutputSink& sink) {
   try {
+    auto out = std::make_unique<Output>(sink);
     NothingToRelease nothing;
-    OutputBuffer out(sink);
-    WriteDocument(out, node, nothing);
-    out.flush();
-    return !out.failed();
+    WriteDocument(node.document(), node.index(), *out, nothing);
+    return !out->failed();
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   return false;
 }
 
-OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document) try {
-  const XmlNode& root = *document->root();
-  TextRelease check(document->texts(), false);
-  SizeCounter counter;
-  WriteDocument(counter, root, check);
-  std::string text = SizedText(counter.size());
-  {
-    TextRelease release(document->texts(), check.ordered());
-    StringSink sink(text);
-    OutputBuffer out(sink);
-    WriteDocument(out, root, release);
+OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document) {
+  try {
+    TextStore& store = document->storage().texts;
+    TextRelease check(store, false);
+    VisitInOrder(*document, check);
+    TextRelease release(store, check.ordered());
+    std::string text = WriteToString(*document, 0, release);
+    document.reset();
+    return {std::move(text), {}};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  document.reset();
-  return {std::move(text), {}};
-} catch (const std::bad_alloc&) {
-  return {{}, OutOfMemoryError()};
-} catch (const std::length_error&) {
   return {{}, OutOfMemoryError()};
 }
 

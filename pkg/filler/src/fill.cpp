@@ -1,5 +1,9 @@
 #include "svgfill/filler/fill.h"
 
+#include <memory>
+#include <new>
+#include <stdexcept>
+
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/names.h"
 
@@ -20,26 +24,33 @@ Error CheckValues(const FillTable& data) {
   return {};
 }
 
-FillResult FillDocument(ByteSource& svg, const FillTable& data) {
-  if (Error err = CheckValues(data)) return {{}, std::move(err)};
+// Reads the document and applies the table; the error of the first entry whose selection
+// failed comes back with the tree in its state at that moment.
+struct Filled {
+  std::unique_ptr<xmltree::Document> document;
+  Error err;
+};
 
+Filled ReadAndFill(ByteSource& svg, const FillTable& data) {
+  if (Error err = CheckValues(data)) return {nullptr, std::move(err)};
   xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
-  if (parsed.err) return {{}, std::move(parsed.err)};
+  if (parsed.err) return {nullptr, std::move(parsed.err)};
   xmltree::Document& doc = *parsed.document;
-
   for (const auto& [key, value] : data) {
-    SelectResult selected = SelectByLabel(*doc.root(), key);
-    if (selected.err) {
-      xmltree::OutputResult written = xmltree::OutputDocument(*doc.root());
-      if (written.err) return {{}, std::move(written.err)};
-      return {std::move(written.text), std::move(selected.err)};
-    }
-    std::string_view name = doc.keep(value);
-    for (xmltree::XmlNode* node : selected.nodes) node->data = name;
+    SelectResult selected = SelectByLabel(doc.root(), key);
+    if (selected.err) return {std::move(parsed.document), std::move(selected.err)};
+    for (xmltree::XmlNode node : selected.nodes) doc.setData(node, value);
   }
+  return {std::move(parsed.document), {}};
+}
+
+FillResult FillDocument(ByteSource& svg, const FillTable& data) {
+  Filled filled = ReadAndFill(svg, data);
+  if (filled.document == nullptr) return {{}, std::move(filled.err)};
   // The tree is not needed after this: its texts are released as they are written.
-  xmltree::OutputResult written = xmltree::OutputAndReleaseDocument(std::move(parsed.document));
-  return {std::move(written.text), std::move(written.err)};
+  xmltree::OutputResult written = xmltree::OutputAndReleaseDocument(std::move(filled.document));
+  if (written.err) return {{}, std::move(written.err)};
+  return {std::move(written.text), std::move(filled.err)};
 }
 
 }  // namespace
@@ -51,6 +62,20 @@ FillResult Fill(ByteSource& svg, const FillTable& data) {
   } catch (const std::length_error&) {
   }
   return {{}, OutOfMemoryError()};
+}
+
+Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out) {
+  try {
+    Filled filled = ReadAndFill(svg, data);
+    if (filled.err) return std::move(filled.err);
+    if (!xmltree::OutputDocument(filled.document->root(), out)) {
+      return Error(ErrorKind::Write, "the output refused the document");
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return OutOfMemoryError();
 }
 
 }  // namespace svgfill::filler

@@ -10,6 +10,7 @@
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
+#include "svgfill/output_sink.h"
 #include "svgfill/xmltree/node.h"
 
 namespace svgfill::filler {
@@ -27,13 +28,19 @@ struct FillResult {
 // InvalidArgument error for a value that is not an XML name (it could not stand as a tag name).
 [[nodiscard]] FillResult Fill(ByteSource& svg, const FillTable& data);
 
+// The same, writing the document to `out` in pieces as it is formed instead of returning it, so
+// that it is never held whole. Nothing is written when an error comes back but Write.
+// Errors: those of Fill above; Write ("the output refused the document") when `out` refused a
+// piece, after which nothing more is written.
+[[nodiscard]] Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out);
+
 struct SelectResult {
-  std::vector<xmltree::XmlNode*> nodes;  // each selected element once, in document order
-  Error err;                             // always empty for a tree the reader built
+  std::vector<xmltree::XmlNode> nodes;  // each selected element once, in document order
+  Error err;                            // always empty for a tree the reader built
 };
 
 // Every element below `doc` carrying an attribute with recorded prefix "inkscape", local name
 // "label" and a value equal to `key`, byte for byte. The key is compared, never interpreted.
-[[nodiscard]] SelectResult SelectByLabel(xmltree::XmlNode& doc, std::string_view key);
+[[nodiscard]] SelectResult SelectByLabel(xmltree::XmlNode doc, std::string_view key);
 
 }  // namespace svgfill::filler

@@ -1,0 +1,122 @@
+#include "name_table.h"
+
+#include <cstring>
+
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
+#include <chrono>
+#include <random>
+
+namespace svgfill::xmltree {
+
+HashSeed RandomHashSeed() {
+  HashSeed seed;
+  std::uint64_t words[2] = {0, 0};
+#if defined(__linux__)
+  if (::getrandom(words, sizeof words, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof words)) {
+    seed.a ^= words[0];
+    seed.b ^= words[1] | 1;
+    return seed;
+  }
+#endif
+  std::random_device device;
+  words[0] = (std::uint64_t{device()} << 32) ^ device();
+  words[1] = (std::uint64_t{device()} << 32) ^ device() ^
+             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed.a ^= words[0];
+  seed.b ^= words[1] | 1;
+  return seed;
+}
+
+NameTable::NameTable(Arena& arena) : arena_(arena) {
+  for (std::string_view preset : {std::string_view{}, std::string_view("xml"),
+                                  std::string_view("xmlns"),
+                                  std::string_view("http://www.w3.org/XML/1998/namespace")}) {
+    (void)add(arena_.copy(preset), HashBytes(preset.data(), preset.size(), index_.seed()));
+  }
+}
+
+NameId NameTable::find(std::string_view text) const {
+  const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
+  return index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; });
+}
+
+NameId NameTable::intern(std::string_view text) {
+  const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
+  const NameId found =
+      index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; });
+  if (found != kNoName) return found;
+  return add(arena_.copy(text), hash);
+}
+
+NameId NameTable::add(std::string_view text, std::uint64_t hash) {
+  const auto id = static_cast<NameId>(entries_.size());
+  entries_.push_back({text, false, false, {}});
+  index_.insert(hash, id, [this](std::uint32_t other, const HashSeed& seed) {
+    std::string_view t = entries_[other].text;
+    return HashBytes(t.data(), t.size(), seed);
+  });
+  return id;
+}
+
+void NameTable::split(NameId id) {
+  const std::string_view text = entries_[id].text;
+  Parts parts;
+  const std::size_t colon = text.find(':');
+  if (colon != std::string_view::npos && text.find(':', colon + 1) != std::string_view::npos) {
+    parts.manyColons = true;
+    parts.local = id;
+  } else if (colon != std::string_view::npos && colon > 0 && colon + 1 < text.size()) {
+    parts.prefix = intern(text.substr(0, colon));
+    parts.local = intern(text.substr(colon + 1));
+  } else {
+    parts.local = id;
+  }
+  // intern() may have moved the entries.
+  entries_[id].parts = parts;
+  entries_[id].split = true;
+}
+
+QualifiedNames::QualifiedNames(Arena& arena, const NameTable& names, Form form)
+    : arena_(arena), names_(names), form_(form) {}
+
+std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space) {
+  const std::uint64_t hash = HashIds(prefix, local, space, index_.seed());
+  const std::uint32_t found = index_.find(hash, [&](std::uint32_t id) {
+    const QualifiedName& q = entries_[id];
+    return q.prefix == prefix && q.local == local && q.space == space;
+  });
+  if (found != HashIndex::kNone) return found;
+
+  // The text written for the name, made once.
+  const std::string_view p = names_.text(prefix);
+  const std::string_view l = names_.text(local);
+  const bool attribute = form_ == Form::Attribute;
+  const std::size_t size = (attribute ? 3 : 0) + p.size() + (p.empty() ? 0 : 1) + l.size();
+  // The writer copies such names in whole blocks: they keep a scan's slack after them.
+  char* out = static_cast<char*>(arena_.allocate(size + kWrittenSlack, 1));
+  char* at = out;
+  if (attribute) *at++ = ' ';
+  if (!p.empty()) {
+    std::memcpy(at, p.data(), p.size());
+    at += p.size();
+    *at++ = ':';
+  }
+  if (!l.empty()) std::memcpy(at, l.data(), l.size());
+  at += l.size();
+  if (attribute) {
+    *at++ = '=';
+    *at++ = '"';
+  }
+
+  const auto id = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back({prefix, local, space, std::string_view(out, size)});
+  index_.insert(hash, id, [this](std::uint32_t other, const HashSeed& seed) {
+    const QualifiedName& q = entries_[other];
+    return HashIds(q.prefix, q.local, q.space, seed);
+  });
+  return id;
+}
+
+}  // namespace svgfill::xmltree

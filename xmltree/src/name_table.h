@@ -1,0 +1,102 @@
+// The names of one document, each kept once and known by a small id: element and attribute
+// names as written, prefixes, local parts, namespace names, targets of processing instructions.
+// And the qualified names the tree stores for elements and attributes: a prefix, a local part
+// and a namespace, with the text the writer puts out for them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "arena.h"
+#include "hash_index.h"
+
+namespace svgfill::xmltree {
+
+using NameId = std::uint32_t;
+inline constexpr NameId kNoName = 0xFFFFFFFF;
+
+// Ids that every table holds from the start.
+inline constexpr NameId kEmptyName = 0;     // ""
+inline constexpr NameId kXmlPrefix = 1;     // "xml"
+inline constexpr NameId kXmlnsName = 2;     // "xmlns"
+inline constexpr NameId kXmlNamespace = 3;  // the namespace name bound to the prefix xml
+
+class NameTable {
+ public:
+  // What a name as written is made of, worked out once per name.
+  struct Parts {
+    NameId prefix = kEmptyName;  // the part before its one colon, or empty
+    NameId local = kEmptyName;   // the part after it, or the whole name
+    bool manyColons = false;     // two or more colons: no qualified name
+  };
+
+  explicit NameTable(Arena& arena);
+
+  // The id of `text`, added (and copied into the arena) when it is new.
+  [[nodiscard]] NameId intern(std::string_view text);
+  // The id of `text`, or kNoName when the table does not hold it.
+  [[nodiscard]] NameId find(std::string_view text) const;
+
+  [[nodiscard]] std::string_view text(NameId id) const { return entries_[id].text; }
+  // Whether the name was found to pass the XML name test (markName) as the name of an element,
+  // attribute or target; the table also holds texts that are no names, such as namespace names.
+  [[nodiscard]] bool isName(NameId id) const { return entries_[id].isName; }
+  void markName(NameId id) { entries_[id].isName = true; }
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+
+  // The parts of the qualified name `id`: split at its colon when it holds exactly one with at
+  // least a byte before and after it.
+  [[nodiscard]] Parts parts(NameId id) {
+    if (!entries_[id].split) split(id);  // may add the parts, moving the entries
+    return entries_[id].parts;
+  }
+
+ private:
+  struct Entry {
+    std::string_view text;
+    bool split = false;
+    bool isName = false;
+    Parts parts;
+  };
+
+  [[nodiscard]] NameId add(std::string_view text, std::uint64_t hash);
+  void split(NameId id);
+
+  Arena& arena_;
+  std::vector<Entry> entries_;
+  HashIndex index_;
+};
+
+// A qualified name as the tree stores it, with the text the writer puts out for it.
+// Readable bytes after the text of every qualified name, for copies in whole blocks.
+inline constexpr std::size_t kWrittenSlack = 16;
+
+struct QualifiedName {
+  NameId prefix;  // elements: the prefix written; attributes: the recorded prefix (`space`)
+  NameId local;
+  NameId space;   // the resolved namespace
+  std::string_view written;  // elements: "prefix:local"; attributes: ` prefix:local="`
+};
+
+class QualifiedNames {
+ public:
+  enum class Form : std::uint8_t { Element, Attribute };
+
+  QualifiedNames(Arena& arena, const NameTable& names, Form form);
+
+  // The id of the name made of the three parts, added when it is new.
+  [[nodiscard]] std::uint32_t intern(NameId prefix, NameId local, NameId space);
+  [[nodiscard]] const QualifiedName& operator[](std::uint32_t id) const { return entries_[id]; }
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+
+ private:
+  Arena& arena_;
+  const NameTable& names_;
+  Form form_;
+  std::vector<QualifiedName> entries_;
+  HashIndex index_;
+};
+
+}  // namespace svgfill::xmltree
