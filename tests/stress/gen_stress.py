@@ -249,6 +249,47 @@ def run_out_of_memory(svgfill, directory):
     return problems
 
 
+def run_refused_text(svgfill, directory, limit_mb):
+    """Character data of 50 MB of NUL bytes, refused only where it ends: the reading must hold
+    none of it meanwhile. Then endless input (/dev/zero, all NUL bytes): the command goes on
+    reading it in the same small memory, and neither aborts nor grows."""
+    import signal
+    import time
+    problems = []
+    path = os.path.join(directory, 'refused_text.svg')
+    with open(path, 'wb') as f:
+        f.write(b'<r>')
+        f.write(bytes(50 * MB))
+        f.write(b'</r>')
+    proc = run_command(svgfill, path)
+    os.remove(path)
+    first = proc.stderr.split(b'\n', 1)[0]
+    if proc.returncode != 2 or first != b'panic: XML syntax error on line 1: illegal character code U+0000':
+        problems.append('refused_text: status %d, %r' % (proc.returncode, first[:200]))
+    print('refused_text: 50 MB refused, peak RSS %.1f MB, limit %d MB' % (
+        proc.peak_kb / 1024, limit_mb))
+    if proc.peak_kb > limit_mb * 1024:
+        problems.append('refused_text: peak RSS %.1f MB over %d MB' % (proc.peak_kb / 1024, limit_mb))
+
+    endless = subprocess.Popen([svgfill, '/dev/zero'], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    time.sleep(3)
+    with open('/proc/%d/status' % endless.pid) as f:
+        status = f.read()
+    rss_kb = next((int(line.split()[1]) for line in status.splitlines()
+                   if line.startswith('VmHWM:')), 0)
+    still = endless.poll() is None
+    endless.send_signal(signal.SIGKILL)
+    endless.communicate()
+    print('endless: /dev/zero read for 3 s, peak RSS %.1f MB, still reading: %s' % (
+        rss_kb / 1024, still))
+    if not still:
+        problems.append('endless: the command ended on endless input (status %s)' % endless.returncode)
+    if rss_kb > limit_mb * 1024:
+        problems.append('endless: peak RSS %.1f MB over %d MB' % (rss_kb / 1024, limit_mb))
+    return problems
+
+
 CASES = {
     'deep': deep,
     'siblings': siblings,
@@ -306,7 +347,7 @@ def main():
     gen.add_argument('case', choices=sorted(CASES) + ['truncated'])
     gen.add_argument('dir')
     run = sub.add_parser('run')
-    run.add_argument('case', choices=sorted(CASES) + ['truncated', 'out_of_memory'])
+    run.add_argument('case', choices=sorted(CASES) + ['truncated', 'out_of_memory', 'refused_text'])
     run.add_argument('svgfill')
     run.add_argument('dir')
     run.add_argument('--factor', type=float, default=6.0)
@@ -315,8 +356,11 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.dir, exist_ok=True)
 
-    if args.case == 'out_of_memory':
-        problems = run_out_of_memory(args.svgfill, args.dir)
+    if args.case in ('out_of_memory', 'refused_text'):
+        if args.case == 'out_of_memory':
+            problems = run_out_of_memory(args.svgfill, args.dir)
+        else:
+            problems = run_refused_text(args.svgfill, args.dir, args.slack_mb)
         for problem in problems:
             print(problem, file=sys.stderr)
         return 1 if problems else 0

@@ -143,5 +143,45 @@ const Case kEndOfInputCases[] = {
 INSTANTIATE_TEST_SUITE_P(EndOfInput, ErrorTest, ::testing::ValuesIn(kEndOfInputCases),
                          CaseNamer{});
 
+// Where an error stands: the bytes taken up to and with the byte at which it was found, as its
+// line counts them; after a switch of character set, the decoded bytes. The same through every
+// feeding.
+struct OffsetCase {
+  const char* name;
+  std::string input;
+  long long offset;
+};
+
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+
+class ErrorOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(ErrorOffsetTest, StandsWhereTheErrorWasFound) {
+  const OffsetCase& c = GetParam();
+  std::vector<std::vector<std::size_t>> cuts = {{}};
+  for (const Feeding& feeding : AllFeedings()) cuts.push_back(feeding.cuts(c.input.size()));
+  for (const std::vector<std::size_t>& cut : cuts) {
+    SplitSource source(c.input, cut);
+    xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+    ASSERT_TRUE(parsed.err);
+    EXPECT_EQ(parsed.err.offset(), c.offset) << parsed.err.message();
+  }
+}
+
+const OffsetCase kOffsetCases[] = {
+    {"end tag's closing byte", "<a>\n</b>", 8},
+    {"the byte where = should be", "<a b>", 5},
+    {"no name after <: the < itself", "< a/>", 1},
+    {"refused text ends before the <", "<a>&#0;</a>", 7},
+    {"unexpected end of input", "<a>\n", 4},
+    {"an element in an undeclared namespace: its tag's end", "<r><p:a/></r>", 9},
+    {"no element at all: the end", "<!-- c -->", 10},
+    {"version: the declaration's end", "<?xml version=\"1.1\"?><a/>", 21},
+    {"decoded bytes after a switch", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xE9&b;</a>",
+     39 + 3 + 2 + 3},
+};
+INSTANTIATE_TEST_SUITE_P(Offsets, ErrorOffsetTest, ::testing::ValuesIn(kOffsetCases),
+                         CaseNamer{});
+
 }  // namespace
 }  // namespace svgfill::testing

@@ -22,6 +22,7 @@
 #include <streambuf>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -176,6 +177,11 @@ TEST_P(AdapterTest, ParseDocumentReadsTheWholeDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, AdapterTest, ::testing::ValuesIn(kAdapters), CaseNamer());
+
+// A temporary string would be gone before the first read: such a source does not compile.
+static_assert(!std::is_constructible_v<xmltree::MemorySource, std::string&&>);
+static_assert(std::is_constructible_v<xmltree::MemorySource, const std::string&>);
+static_assert(std::is_constructible_v<xmltree::MemorySource, const char*>);
 
 TEST(MemorySourceTest, EmptyBufferTakesNothingAndDoesNotEnd) {
   MemorySource source("<a/>");

@@ -1,0 +1,158 @@
+// Texts of every kind and of every size around the text store's own sizes (its blocks, the room
+// a block keeps after the last text, a text's length field), first in the document and after
+// short and long texts: each must come back whole and in place. The sanitizer build watches
+// the blocks (their unused tails are poisoned), so a text written past its room is reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "read_write.h"
+#include "text_store.h"
+
+namespace svgfill::testing {
+namespace {
+
+using xmltree::TextStore;
+
+const std::string kDecl = "<?xml version=\"1.0\"?>";
+
+// A text of `size` bytes that shows where each byte came from.
+std::string Pattern(std::size_t size, char first = 'a') {
+  std::string s(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(first + static_cast<char>(i % 23));
+  return s;
+}
+
+// The sizes that sit on the store's edges.
+std::vector<std::size_t> EdgeSizes() {
+  std::vector<std::size_t> sizes;
+  const std::size_t slack = TextStore::kSlack;
+  for (std::size_t block : {TextStore::kFirstBlockSize, 2 * TextStore::kFirstBlockSize}) {
+    // A block's room: its size less the slack, less a text's four-byte length (and an
+    // attribute's four-byte name).
+    for (std::size_t edge : {block - slack - 8, block - slack - 4, block - slack, block}) {
+      sizes.push_back(edge - 1);
+      sizes.push_back(edge);
+      sizes.push_back(edge + 1);
+    }
+  }
+  const std::size_t big = TextStore::kMaxBlockSize;
+  for (std::size_t size : {big - slack - 4, big, big + 1, 2 * big + 7}) sizes.push_back(size);
+  return sizes;
+}
+
+struct Kind {
+  const char* name;
+  std::string (*input)(const std::string& text);
+  std::string (*output)(const std::string& text);
+};
+
+const Kind kKinds[] = {
+    {"attribute value", [](const std::string& t) { return "<a v=\"" + t + "\"/>"; },
+     [](const std::string& t) { return "<a v=\"" + t + "\"></a>"; }},
+    {"character data", [](const std::string& t) { return "<a>" + t + "</a>"; },
+     [](const std::string& t) { return "<a>" + t + "</a>"; }},
+    {"comment", [](const std::string& t) { return "<a><!--" + t + "--></a>"; },
+     [](const std::string& t) { return "<a><!--" + t + "--></a>"; }},
+    {"CDATA section", [](const std::string& t) { return "<a><![CDATA[" + t + "]]></a>"; },
+     [](const std::string& t) { return "<a><![CDATA[" + t + "]]></a>"; }},
+    {"directive", [](const std::string& t) { return "<a><!" + t + "></a>"; },
+     [](const std::string& t) { return "<a><!" + t + "></a>"; }},
+    {"processing instruction", [](const std::string& t) { return "<a><?p v=\"" + t + "\"?></a>"; },
+     [](const std::string& t) { return "<a><?p v=\"" + t + "\"?></a>"; }},
+};
+
+// What stands before the text: nothing, many short texts, or one long one.
+struct Before {
+  const char* name;
+  std::string text;
+};
+
+const std::vector<Before>& Befores() {
+  static const std::vector<Before> befores = [] {
+    std::string shortTexts;
+    for (int i = 0; i < 200; ++i) shortTexts += "<s k=\"" + std::to_string(i) + "\">t</s>";
+    return std::vector<Before>{{"first", ""},
+                               {"after short texts", shortTexts},
+                               {"after a long text", "<l>" + Pattern(100000, 'A') + "</l>"}};
+  }();
+  return befores;
+}
+
+class TextStoreEdgeTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(TextStoreEdgeTest, EveryTextOfEverySizeComesBackWhole) {
+  const Kind& kind = GetParam();
+  {
+    for (const Before& before : Befores()) {
+      for (std::size_t size : EdgeSizes()) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + before.name + ", " + std::to_string(size) +
+                     " bytes");
+        const std::string text = Pattern(size);
+        const std::string input = "<r>" + before.text + kind.input(text) + "<z/></r>";
+        const std::string output = kDecl + "<r>" + before.text + kind.output(text) + "<z></z></r>";
+        // The first block boundaries of the input buffer matter less here than the store's:
+        // read whole and in reads of 4096.
+        for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{},
+                                              EveryNBytes(input.size(), 4096)}) {
+          RoundTrip result = ReadAndWriteOnce(input, cuts);
+          ASSERT_EQ(result.error, "");
+          ASSERT_EQ(result.output.size(), output.size());
+          ASSERT_TRUE(result.output == output);
+        }
+      }
+    }
+  }
+}
+
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextStoreEdgeTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& param) {
+                           return CaseName(param.param.name);
+                         });
+
+// After a switch of character set the text is the decoded one: in windows-1252 each byte 0xE9
+// becomes the two bytes of U+00E9, so the stored text is twice as long as the bytes read.
+TEST(TextStoreEdges, DecodedTextOfEverySizeComesBackWhole) {
+  for (std::size_t size : EdgeSizes()) {
+    SCOPED_TRACE(std::to_string(size) + " decoded bytes");
+    const std::size_t characters = size / 2;
+    const std::string input = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>" +
+                              std::string(characters, '\xE9') + (size % 2 ? "x" : "") + "</r>";
+    std::string decoded;
+    for (std::size_t i = 0; i < characters; ++i) decoded += "\xC3\xA9";
+    if (size % 2) decoded += "x";
+    const std::string output =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + decoded + "</r>";
+    RoundTrip result = ReadAndWriteOnce(input, {});
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.output == output);
+  }
+}
+
+// The store itself: texts stored whole of every edge size, one after another, each read back
+// as it went in, in blocks of reading order.
+TEST(TextStoreEdges, StoredTextsReadBackInOrder) {
+  TextStore store;
+  std::vector<std::pair<const unsigned char*, std::string>> stored;
+  for (std::size_t size : EdgeSizes()) {
+    for (std::size_t small : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}}) {
+      std::string text = Pattern(small, 'k');
+      stored.emplace_back(store.store(text), text);
+    }
+    std::string text = Pattern(size);
+    stored.emplace_back(store.store(text), text);
+  }
+  std::size_t block = 0;
+  for (const auto& [at, text] : stored) {
+    ASSERT_TRUE(xmltree::ReadStoredText(at).text == text);
+    // Each text lies in the same block as the one before it, or in a later one.
+    while (block < store.blockCount() && !store.blockHolds(block, at)) ++block;
+    ASSERT_LT(block, store.blockCount());
+  }
+}
+
+}  // namespace
+}  // namespace svgfill::testing
