@@ -6,6 +6,7 @@
 // with the line there. From that character on nothing more of the text is kept: the rest is
 // still read by the same rules (a bad reference or "]]>" after it is reported first, as it
 // would be), but a refused text of any length takes no memory.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include "text_check.h"
 #include "tokenizer.h"
 #include "utf8.h"
+#include "utf8_blocks.h"
 #include "utf8_check.h"
 
 namespace svgfill::xmltree {
@@ -173,7 +175,6 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   at += 4;
   bool refused = false;
   std::uint32_t problem = kNoProblem;
-  std::uint8_t utf8 = utf8::kBetween;  // where the UTF-8 test stands
   firstReference_ = static_cast<std::size_t>(-1);
   auto refuse = [&](std::uint32_t what) {
     if (!refused) {
@@ -181,9 +182,20 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
       problem = what;
     }
   };
-  // A character's bytes cut short by the byte that stops the run, or by the end of the text.
-  auto checkCut = [&] {
-    if (utf8 != utf8::kBetween) refuse(kInvalidUtf8);
+  // The UTF-8 test goes block by block, each with the sixteen bytes before it: the block before
+  // in the buffer, or `carried`, the end of the run before the buffer was read again (zeros when
+  // the run began after a byte that a rule took, which always ends a character).
+  unsigned char carried[16] = {};
+  bool carriedOpen = false;  // `carried` may end inside a character
+  // Where a block was found to hold a fault: which one comes first, and what it is.
+  auto exactProblem = [](const unsigned char* before, const unsigned char* block, unsigned size,
+                         bool open) -> std::uint32_t {
+    std::uint8_t state = utf8::StateAfter(before);
+    if (!utf8::IsRefused(state)) state = utf8::Check(state, block, size);
+    if (state == utf8::kU_FFFE) return 0xFFFE;
+    if (state == utf8::kU_FFFF) return 0xFFFF;
+    if (utf8::IsRefused(state) || (!open && state != utf8::kBetween)) return kInvalidUtf8;
+    return kNoProblem;
   };
 
   for (;;) {
@@ -196,8 +208,11 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         unsigned char* out = texts.begin() + at;
         std::size_t taken = 0;
         std::size_t lines = 0;
+        const unsigned char* before = carried;
+        bool beforeOpen = carriedOpen;
         for (;;) {
-          const scan::Block block = scan::Block::Load(p_ + taken);
+          const unsigned char* here = p_ + taken;
+          const scan::Block block = scan::Block::Load(here);
           scan::Mask stops = Rules{}(block);
           const std::size_t left = available - taken;
           if (left < scan::kBlock) stops = stops | ~scan::Mask::Before(static_cast<unsigned>(left));
@@ -205,16 +220,34 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           const unsigned n = stops.any() ? stops.first() : 16;
           const scan::Mask feeds = block.eq('\n');
           if (feeds.any()) lines += feeds.before(n).count();
-          if (utf8 != utf8::kBetween || block.high().before(n).any()) {
-            utf8 = utf8::Check(utf8, p_ + taken, n);
-            if (utf8::IsRefused(utf8)) {
-              refuse(utf8 == utf8::kInvalid ? kInvalidUtf8 : utf8 == utf8::kU_FFFE ? 0xFFFE : 0xFFFF);
-              taken += n;
-              break;
+          const scan::Mask high = block.high().before(n);
+          if (high.any() || beforeOpen) {
+            // Open: the text goes on after these bytes, in the next block or buffer.
+            const bool open = n == 16 || n == left;
+            if (!utf8::BlockIsGood(before, here, n, open)) {
+              const std::uint32_t found = exactProblem(before, here, n, open);
+              if (found != kNoProblem) {
+                refuse(found);
+                taken += n;
+                break;
+              }
             }
           }
+          beforeOpen = high.any() && !(high == high.before(13));
+          before = here;
           taken += n;
           if (n < scan::kBlock) break;
+        }
+        // At the end of the buffer, the run's last bytes go with it into the next.
+        if (!refused && taken == available) {
+          // A short buffer adds its bytes to those carried from the one before.
+          const std::size_t keep = std::min<std::size_t>(16, taken);
+          std::memmove(carried, carried + keep, 16 - keep);
+          std::memcpy(carried + 16 - keep, p_ + taken - keep, keep);
+          carriedOpen = true;
+        } else {
+          std::memset(carried, 0, 16);
+          carriedOpen = false;
         }
         at += taken;
         p_ += taken;
@@ -240,7 +273,6 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         break;
       }
     }
-    checkCut();
     if constexpr (kQuoted) {
       if (c == kQuote) {
         take(c);
@@ -303,7 +335,8 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     take(c);
     refuse(static_cast<std::uint32_t>(c));
   }
-  checkCut();
+  // A character cut short by the end of the input.
+  if (carriedOpen && utf8::StateAfter(carried) != utf8::kBetween) refuse(kInvalidUtf8);
 
   if (refused) {
     if (problem == kInvalidUtf8) return syntaxError("invalid UTF-8");

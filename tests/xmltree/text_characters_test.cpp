@@ -1,0 +1,80 @@
+// The test of characters in the texts the reader keeps, against a plain reading of the rule:
+// random texts of good and bad characters, long enough to cross blocks and buffers, in
+// character data, attribute values and CDATA sections, each read through every feeding. The
+// first offending character decides the message: "invalid UTF-8" or "illegal character code".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "read_write.h"
+#include "utf8.h"
+
+namespace svgfill::testing {
+namespace {
+
+// The message for a text by the rule, or "" when the text is good.
+std::string Refusal(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    char32_t c = 0;
+    const std::size_t n = xmltree::DecodeUtf8(p, end, c);
+    if (n == 0) return "invalid UTF-8";
+    const bool allowed = c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (!allowed) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      return std::string("illegal character code ") + code;
+    }
+    p += n;
+  }
+  return "";
+}
+
+std::string RandomText(std::mt19937& random) {
+  static const std::string kPieces[] = {
+      "a", "text ", "\xC3\xA9", "\xCE\xBA\xCF\x8C", "\xE6\x88\x91", "\xED\x9F\xBF",
+      "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\t", "\n"};
+  static const std::string kFaults[] = {
+      "\xC3", "\xE6\x88", "\xF0\x9F\x98", "\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+      "\xFF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x1F"};
+  std::string text;
+  const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<std::size_t> fault(0, std::size(kFaults) - 1);
+  const bool faulty = std::uniform_int_distribution<int>(0, 2)(random) != 0;
+  const std::size_t faultAt = std::uniform_int_distribution<std::size_t>(0, length)(random);
+  while (text.size() < length) {
+    if (faulty && text.size() >= faultAt && text.size() < faultAt + 4) text += kFaults[fault(random)];
+    text += kPieces[piece(random)];
+  }
+  return text;
+}
+
+TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomText(random);
+    const std::string refusal = Refusal(text);
+    const std::string inputs[] = {"<r>" + text + "</r>", "<r v=\"" + text + "\"/>",
+                                  "<r><![CDATA[" + text + "]]></r>"};
+    for (const std::string& input : inputs) {
+      SCOPED_TRACE(input.substr(0, 40));
+      RoundTrip result = ReadAndWrite(input);
+      if (refusal.empty()) {
+        EXPECT_EQ(result.error, "");
+      } else {
+        // Reported where the text ends: after all of its line feeds.
+        long long lines = 1;
+        for (char c : text) lines += c == '\n';
+        EXPECT_EQ(result.error, "XML syntax error on line " + std::to_string(lines) + ": " + refusal);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgfill::testing

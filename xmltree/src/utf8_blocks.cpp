@@ -1,0 +1,165 @@
+#include "utf8_blocks.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SVGFILL_UTF8_SSSE3 1
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#define SVGFILL_UTF8_NEON 1
+#endif
+
+namespace svgfill::xmltree::utf8 {
+
+namespace {
+
+// The faults a pair of bytes (the byte before and this one) can show, one bit each; a pair is
+// good when the three look-ups share no bit, except that TWO_CONTS must show exactly where
+// the byte two or three back began a longer sequence.
+constexpr unsigned char kTooShort = 1 << 0;    // a lead byte or ASCII, then a lead byte
+constexpr unsigned char kTooLong = 1 << 1;     // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;   // E0 then 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;    // F4 then 90..BF, or F5..FF
+constexpr unsigned char kSurrogate = 1 << 4;   // ED then A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;   // C0 or C1
+constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5..FF then 80..8F
+constexpr unsigned char kOverlong4 = 1 << 6;   // F0 then 80..8F
+constexpr unsigned char kTwoConts = 1 << 7;    // two continuation bytes
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
+
+// By the high half of the byte before.
+alignas(16) constexpr unsigned char kByte1High[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2,
+    kTooShort,
+    kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+// By the low half of the byte before.
+alignas(16) constexpr unsigned char kByte1Low[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+    kCarry | kOverlong2,
+    kCarry,
+    kCarry,
+    kCarry | kTooLarge,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000};
+// By the high half of the byte itself.
+alignas(16) constexpr unsigned char kByte2High[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
+
+// Whether the sequence still open at the end of the `size` bytes of `block` (after `before`)
+// is complete: the state machine over the last sixteen bytes of the two.
+bool EndsBetweenCharacters(const unsigned char* before, const unsigned char* block,
+                           unsigned size) {
+  unsigned char last[16];
+  std::memcpy(last, before + size, 16 - size);
+  std::memcpy(last + 16 - size, block, size);
+  return StateAfter(last) == kBetween;
+}
+
+#if defined(SVGFILL_UTF8_SSSE3)
+
+__attribute__((target("ssse3"))) std::uint32_t VectorFaults(const unsigned char* before,
+                                                           const unsigned char* block) {
+  const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
+  const __m128i prev1 = _mm_alignr_epi8(input, prev, 15);
+  const __m128i prev2 = _mm_alignr_epi8(input, prev, 14);
+  const __m128i prev3 = _mm_alignr_epi8(input, prev, 13);
+  const __m128i low = _mm_set1_epi8(0x0F);
+  const __m128i byte1High = _mm_shuffle_epi8(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High)),
+      _mm_and_si128(_mm_srli_epi16(prev1, 4), low));
+  const __m128i byte1Low = _mm_shuffle_epi8(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1Low)), _mm_and_si128(prev1, low));
+  const __m128i byte2High = _mm_shuffle_epi8(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High)),
+      _mm_and_si128(_mm_srli_epi16(input, 4), low));
+  const __m128i special = _mm_and_si128(_mm_and_si128(byte1High, byte1Low), byte2High);
+  // Third and fourth bytes: 111_____ two back, or 1111____ three back.
+  const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m128i must23 =
+      _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i error = _mm_xor_si128(must23, special);
+  // EF BF BE and EF BF BF: U+FFFE and U+FFFF.
+  const __m128i nonCharacter = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi8(prev2, _mm_set1_epi8(static_cast<char>(0xEF))),
+                    _mm_cmpeq_epi8(prev1, _mm_set1_epi8(static_cast<char>(0xBF)))),
+      _mm_cmpeq_epi8(_mm_or_si128(input, _mm_set1_epi8(1)),
+                     _mm_set1_epi8(static_cast<char>(0xBF))));
+  const int good = _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128()));
+  return (static_cast<std::uint32_t>(~good) & 0xFFFF) |
+         static_cast<std::uint32_t>(_mm_movemask_epi8(nonCharacter));
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+#elif defined(SVGFILL_UTF8_NEON)
+
+std::uint32_t VectorFaults(const unsigned char* before, const unsigned char* block) {
+  const uint8x16_t input = vld1q_u8(block);
+  const uint8x16_t prev = vld1q_u8(before);
+  const uint8x16_t prev1 = vextq_u8(prev, input, 15);
+  const uint8x16_t prev2 = vextq_u8(prev, input, 14);
+  const uint8x16_t prev3 = vextq_u8(prev, input, 13);
+  const uint8x16_t low = vdupq_n_u8(0x0F);
+  const uint8x16_t byte1High = vqtbl1q_u8(vld1q_u8(kByte1High), vshrq_n_u8(prev1, 4));
+  const uint8x16_t byte1Low = vqtbl1q_u8(vld1q_u8(kByte1Low), vandq_u8(prev1, low));
+  const uint8x16_t byte2High = vqtbl1q_u8(vld1q_u8(kByte2High), vshrq_n_u8(input, 4));
+  const uint8x16_t special = vandq_u8(vandq_u8(byte1High, byte1Low), byte2High);
+  const uint8x16_t third = vqsubq_u8(prev2, vdupq_n_u8(0xE0 - 0x80));
+  const uint8x16_t fourth = vqsubq_u8(prev3, vdupq_n_u8(0xF0 - 0x80));
+  const uint8x16_t must23 = vandq_u8(vorrq_u8(third, fourth), vdupq_n_u8(0x80));
+  const uint8x16_t error = veorq_u8(must23, special);
+  const uint8x16_t nonCharacter =
+      vandq_u8(vandq_u8(vceqq_u8(prev2, vdupq_n_u8(0xEF)), vceqq_u8(prev1, vdupq_n_u8(0xBF))),
+               vceqq_u8(vorrq_u8(input, vdupq_n_u8(1)), vdupq_n_u8(0xBF)));
+  const uint8x16_t bad = vorrq_u8(vtstq_u8(error, error), nonCharacter);
+  // One bit a lane.
+  alignas(16) static constexpr unsigned char kBits[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                          1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t bits = vandq_u8(bad, vld1q_u8(kBits));
+  const std::uint32_t lowHalf = vaddv_u8(vget_low_u8(bits));
+  const std::uint32_t highHalf = vaddv_u8(vget_high_u8(bits));
+  return lowHalf | (highHalf << 8);
+}
+
+#endif
+
+}  // namespace
+
+bool BlockIsGood(const unsigned char* before, const unsigned char* block, unsigned size,
+                 bool open) {
+#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
+#if defined(SVGFILL_UTF8_SSSE3)
+  if (!HasSsse3()) return BlockIsGoodByStates(before, block, size, open);
+#endif
+  const std::uint32_t lanes = size >= 16 ? 0xFFFFu : (1u << size) - 1;
+  if ((VectorFaults(before, block) & lanes) != 0) return false;
+  return open || EndsBetweenCharacters(before, block, size);
+#else
+  return BlockIsGoodByStates(before, block, size, open);
+#endif
+}
+
+}  // namespace svgfill::xmltree::utf8

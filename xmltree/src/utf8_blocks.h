@@ -1,0 +1,53 @@
+// The UTF-8 test sixteen bytes at a time, for text with many characters beyond ASCII: the
+// method of Keiser and Lemire (2021), which looks up the high and low halves of each byte and
+// of the byte before it in three small tables, and compares the bytes two and three back for
+// the lead bytes of longer sequences. It only says whether a block is good; where it is not,
+// the byte state machine of utf8_check.h finds the first fault and says what it is.
+//
+// A block is tested together with the sixteen bytes before it (the block before, or zeros at
+// the start of a text), so that a character may cross from one block into the next.
+//
+// On x86-64 the table look-ups need SSSE3, which the processor is asked for once; on 64-bit Arm,
+// NEON always has them. Elsewhere the state machine tests the block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "utf8_check.h"
+
+namespace svgfill::xmltree::utf8 {
+
+// The state the byte state machine would be in after the sixteen bytes at `before`, which hold
+// only whole characters, or the beginning of one at their end.
+[[nodiscard]] inline std::uint8_t StateAfter(const unsigned char* before) {
+  // The last character begins at most three bytes before the end.
+  unsigned start = 16;
+  for (unsigned back = 1; back <= 3; ++back) {
+    const unsigned char b = before[16 - back];
+    if ((b & 0xC0) != 0x80) {  // not a continuation byte
+      start = 16 - back;
+      break;
+    }
+  }
+  if (start == 16 || before[start] < 0xC0) return kBetween;
+  return Check(kBetween, before + start, 16 - start);
+}
+
+// Whether the first `size` (0..16) bytes at `block`, after the sixteen at `before`, are good:
+// well-formed UTF-8 that goes on from `before`, without U+FFFE or U+FFFF. When `open`, the text
+// may go on after them, so a character still open at their end is good; otherwise it is cut.
+// `block` has sixteen readable bytes, whatever `size`.
+[[nodiscard]] bool BlockIsGood(const unsigned char* before, const unsigned char* block,
+                               unsigned size, bool open);
+
+// The same by the state machine alone: for processors without the table look-ups, and for the
+// tests that compare the two.
+[[nodiscard]] inline bool BlockIsGoodByStates(const unsigned char* before,
+                                              const unsigned char* block, unsigned size,
+                                              bool open) {
+  const std::uint8_t state = Check(StateAfter(before), block, size);
+  return !IsRefused(state) && (open || state == kBetween);
+}
+
+}  // namespace svgfill::xmltree::utf8
