@@ -188,10 +188,10 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   unsigned char carried[16] = {};
   bool carriedOpen = false;  // `carried` may end inside a character
   // Where a block was found to hold a fault: which one comes first, and what it is.
-  auto exactProblem = [](const unsigned char* before, const unsigned char* block, unsigned size,
+  auto exactProblem = [](const unsigned char* before, const unsigned char* run, std::size_t size,
                          bool open) -> std::uint32_t {
     std::uint8_t state = utf8::StateAfter(before);
-    if (!utf8::IsRefused(state)) state = utf8::Check(state, block, size);
+    if (!utf8::IsRefused(state)) state = utf8::Check(state, run, size);
     if (state == utf8::kU_FFFE) return 0xFFFE;
     if (state == utf8::kU_FFFF) return 0xFFFF;
     if (utf8::IsRefused(state) || (!open && state != utf8::kBetween)) return kInvalidUtf8;
@@ -208,11 +208,9 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         unsigned char* out = texts.begin() + at;
         std::size_t taken = 0;
         std::size_t lines = 0;
-        const unsigned char* before = carried;
-        bool beforeOpen = carriedOpen;
+        bool wide = carriedOpen;  // a character beyond ASCII in the run, or one carried into it
         for (;;) {
-          const unsigned char* here = p_ + taken;
-          const scan::Block block = scan::Block::Load(here);
+          const scan::Block block = scan::Block::Load(p_ + taken);
           scan::Mask stops = Rules{}(block);
           const std::size_t left = available - taken;
           if (left < scan::kBlock) stops = stops | ~scan::Mask::Before(static_cast<unsigned>(left));
@@ -220,23 +218,18 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           const unsigned n = stops.any() ? stops.first() : 16;
           const scan::Mask feeds = block.eq('\n');
           if (feeds.any()) lines += feeds.before(n).count();
-          const scan::Mask high = block.high().before(n);
-          if (high.any() || beforeOpen) {
-            // Open: the text goes on after these bytes, in the next block or buffer.
-            const bool open = n == 16 || n == left;
-            if (!utf8::BlockIsGood(before, here, n, open)) {
-              const std::uint32_t found = exactProblem(before, here, n, open);
-              if (found != kNoProblem) {
-                refuse(found);
-                taken += n;
-                break;
-              }
-            }
-          }
-          beforeOpen = high.any() && !(high == high.before(13));
-          before = here;
+          wide |= block.high().before(n).any();
           taken += n;
           if (n < scan::kBlock) break;
+        }
+        // The run's characters beyond ASCII, all at once; where it holds a fault, which comes
+        // first and what it is. Open: the run goes on in the next buffer.
+        if (wide) {
+          const bool open = taken == available;
+          if (!utf8::RunIsGood(carried, p_, taken, open)) {
+            const std::uint32_t found = exactProblem(carried, p_, taken, open);
+            if (found != kNoProblem) refuse(found);
+          }
         }
         // At the end of the buffer, the run's last bytes go with it into the next.
         if (!refused && taken == available) {
@@ -244,7 +237,8 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           const std::size_t keep = std::min<std::size_t>(16, taken);
           std::memmove(carried, carried + keep, 16 - keep);
           std::memcpy(carried + 16 - keep, p_ + taken - keep, keep);
-          carriedOpen = true;
+          // Only a byte beyond ASCII among the last three can belong to an open character.
+          carriedOpen = ((carried[13] | carried[14] | carried[15]) & 0x80) != 0;
         } else {
           std::memset(carried, 0, 16);
           carriedOpen = false;

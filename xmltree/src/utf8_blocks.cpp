@@ -75,7 +75,7 @@ bool EndsBetweenCharacters(const unsigned char* before, const unsigned char* blo
 
 #if defined(SVGFILL_UTF8_SSSE3)
 
-__attribute__((target("ssse3"))) std::uint32_t VectorFaults(const unsigned char* before,
+__attribute__((target("ssse3"), always_inline)) inline std::uint32_t VectorFaults(const unsigned char* before,
                                                            const unsigned char* block) {
   const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
   const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
@@ -116,7 +116,7 @@ bool HasSsse3() {
 
 #elif defined(SVGFILL_UTF8_NEON)
 
-std::uint32_t VectorFaults(const unsigned char* before, const unsigned char* block) {
+inline std::uint32_t VectorFaults(const unsigned char* before, const unsigned char* block) {
   const uint8x16_t input = vld1q_u8(block);
   const uint8x16_t prev = vld1q_u8(before);
   const uint8x16_t prev1 = vextq_u8(prev, input, 15);
@@ -146,20 +146,44 @@ std::uint32_t VectorFaults(const unsigned char* before, const unsigned char* blo
 
 #endif
 
+#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
+#if defined(SVGFILL_UTF8_SSSE3)
+__attribute__((target("ssse3")))
+#endif
+bool VectorRunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
+                     bool open) {
+  std::uint32_t faults = 0;
+  const unsigned char* prev = before;
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    faults |= VectorFaults(prev, run + i);
+    prev = run + i;
+  }
+  if (i < size) faults |= VectorFaults(prev, run + i) & ((1u << (size - i)) - 1);
+  if (faults != 0) return false;
+  if (open) return true;
+  if (size >= 16) return StateAfter(run + size - 16) == kBetween;
+  return EndsBetweenCharacters(before, run, static_cast<unsigned>(size));
+}
+#endif
+
 }  // namespace
+
+bool RunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
+               bool open) {
+#if defined(SVGFILL_UTF8_SSSE3)
+  if (!HasSsse3()) return RunIsGoodByStates(before, run, size, open);
+#endif
+#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
+  return VectorRunIsGood(before, run, size, open);
+#else
+  return RunIsGoodByStates(before, run, size, open);
+#endif
+}
 
 bool BlockIsGood(const unsigned char* before, const unsigned char* block, unsigned size,
                  bool open) {
-#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
-#if defined(SVGFILL_UTF8_SSSE3)
-  if (!HasSsse3()) return BlockIsGoodByStates(before, block, size, open);
-#endif
-  const std::uint32_t lanes = size >= 16 ? 0xFFFFu : (1u << size) - 1;
-  if ((VectorFaults(before, block) & lanes) != 0) return false;
-  return open || EndsBetweenCharacters(before, block, size);
-#else
-  return BlockIsGoodByStates(before, block, size, open);
-#endif
+  return RunIsGood(before, block, size, open);
 }
 
 }  // namespace svgfill::xmltree::utf8

@@ -41,12 +41,22 @@ namespace svgfill::xmltree::utf8 {
 [[nodiscard]] bool BlockIsGood(const unsigned char* before, const unsigned char* block,
                                unsigned size, bool open);
 
+// The same for a run of `size` bytes at `run` of any length, block after block, with the sixteen
+// bytes at `before` ahead of it; `run` has sixteen readable bytes after its end.
+[[nodiscard]] bool RunIsGood(const unsigned char* before, const unsigned char* run,
+                             std::size_t size, bool open);
+
 // The same by the state machine alone: for processors without the table look-ups, and for the
 // tests that compare the two.
 [[nodiscard]] inline bool BlockIsGoodByStates(const unsigned char* before,
                                               const unsigned char* block, unsigned size,
                                               bool open) {
   const std::uint8_t state = Check(StateAfter(before), block, size);
+  return !IsRefused(state) && (open || state == kBetween);
+}
+[[nodiscard]] inline bool RunIsGoodByStates(const unsigned char* before, const unsigned char* run,
+                                            std::size_t size, bool open) {
+  const std::uint8_t state = Check(StateAfter(before), run, size);
   return !IsRefused(state) && (open || state == kBetween);
 }
 
