@@ -31,7 +31,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 
-import check_fill  # noqa: E402
 import gen_shapes  # noqa: E402
 
 NS_INKSCAPE = "http://www.inkscape.org/namespaces/inkscape"
@@ -437,8 +436,9 @@ class Bench:
         def stats(entry):
             cache = entry["path"] + ".stats.json"
             if not os.path.exists(cache):
+                line = self.check_fill(["--stats", entry["path"]])
                 with open(cache, "w") as f:
-                    json.dump(check_fill.stats(entry["path"]), f)
+                    f.write(line)
             with open(cache) as f:
                 entry["stats"] = json.load(f)
 
@@ -498,62 +498,72 @@ class Bench:
             if line:
                 log("  " + line)
 
+    # Checks run as processes of their own: threads of this one would share its interpreter.
+    def check_fill(self, args):
+        r = run([sys.executable, os.path.join(HERE, "check_fill.py")] + args, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise RuntimeError(r.stderr.strip() or "check_fill.py failed")
+        return r.stdout.strip()
+
     def check_one(self, shape, tool, path):
         cmd, mode, out_enc = self.tool(tool, shape)
         out = os.path.join(self.out, "check-%s-%s.out" % (tool, os.path.basename(path)))
         try:
             self.run_to(self.fill(cmd, path), out)
-            res = check_fill.check(path, out, mode == "rename", None, out_enc)
+            args = ["--" + mode] + (["--output-encoding", out_enc] if out_enc else []) + [path, out]
+            try:
+                msg = self.check_fill(args)
+            except RuntimeError as e:
+                raise RuntimeError("%s does not do the job on %s: %s" % (tool, os.path.basename(path), e))
         finally:
             if os.path.exists(out):
                 os.remove(out)
-        if isinstance(res, str):
-            raise RuntimeError("%s does not do the job on %s: %s" % (tool, os.path.basename(path), res))
-        return "%s on %s: ok, %d elements, %d renamed" % (tool, os.path.basename(path), res[1], res[2])
+        return "%s on %s: %s" % (tool, os.path.basename(path), msg)
 
     def check_small(self, tool):
         cmd, mode, out_enc = self.tool(tool, "small")
         d = tempfile.mkdtemp(dir=self.out, prefix="small-" + tool + "-")
         try:
-            n = 0
-            for i, p in enumerate(self.small):
-                out = os.path.join(d, "%d.svg" % i)
-                self.run_to(self.fill(cmd, p), out)
-                res = check_fill.check(p, out, mode == "rename", None, out_enc, no_foo_ok=True)
-                if isinstance(res, str):
-                    raise RuntimeError("%s does not do the job on %s: %s" % (tool, p, res))
-                n += res[1]
+            pairs = os.path.join(d, "pairs.txt")
+            with open(pairs, "w") as f:
+                for i, p in enumerate(self.small):
+                    out = os.path.join(d, "%d.svg" % i)
+                    self.run_to(self.fill(cmd, p), out)
+                    f.write("%s\t%s\n" % (p, out))
+            args = ["--" + mode, "--no-foo-ok", "--list", pairs] + (["--output-encoding", out_enc] if out_enc else [])
+            try:
+                msg = self.check_fill(args)
+            except RuntimeError as e:
+                raise RuntimeError("%s does not do the job on a small file: %s" % (tool, e))
         finally:
             shutil.rmtree(d, ignore_errors=True)
-        return "%s on %d small files: ok, %d elements" % (tool, len(self.small), n)
+        return "%s on the small files: %s" % (tool, msg)
 
     def check_merge(self):
         m = self.merge
         msgs = []
-        every = max(1, m["rows"] // 100)
+        every = str(max(1, m["rows"] // 100))
         if self.merge_bin:
             d = os.path.join(self.out, "merge-check")
             shutil.rmtree(d, ignore_errors=True)
             os.makedirs(d)
             self.must(self.merge_cmd(d))
-            res = check_fill.check_merge(m["template"], m["csv"], d, every)
-            if isinstance(res, str):
-                raise RuntimeError("svgfill-merge does not do the job: " + res)
-            msgs.append("svgfill-merge: ok, %d badges checked" % res[1])
+            try:
+                msgs.append("svgfill-merge: " + self.check_fill(["--merge", m["template"], m["csv"], d, "--every", every]))
+            except RuntimeError as e:
+                raise RuntimeError("svgfill-merge does not do the job: %s" % e)
             shutil.rmtree(d, ignore_errors=True)
         # The per-row xmlstarlet side, on the checked rows only (it is slow).
         d = os.path.join(self.out, "merge-check-xmlstarlet")
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
-        for n in range(1, m["rows"] + 1, every):
+        for n in range(1, m["rows"] + 1, int(every)):
             self.run_to([self.xmlstarlet_row(n)], os.path.join(d, "%d.svg" % n))
-        res = check_fill.check_merge(m["template"], m["csv"], d, every)
-        if isinstance(res, str):
-            raise RuntimeError("xmlstarlet per row does not do the job: " + res)
-        msgs.append("xmlstarlet per row: ok, %d badges checked" % res[1])
-        res = check_fill.check_merge(m["template"], m["csv"], m["filled"], every)
-        if isinstance(res, str):
-            raise RuntimeError("the generated badges are wrong: " + res)
+        try:
+            msgs.append("xmlstarlet per row: " + self.check_fill(["--merge", m["template"], m["csv"], d, "--every", every]))
+            self.check_fill(["--merge", m["template"], m["csv"], m["filled"], "--every", every])
+        except RuntimeError as e:
+            raise RuntimeError("the merge workload: %s" % e)
         shutil.rmtree(d, ignore_errors=True)
         return "; ".join(msgs)
 
