@@ -108,7 +108,15 @@ class Bench:
         self.raw = os.path.join(self.work, "raw-quick" if args.quick else "raw")
         for d in (self.inputs, self.bin, self.out, self.raw):
             os.makedirs(d, exist_ok=True)
-        self.env = dict(os.environ, LC_ALL="C")
+        # A small, fixed environment: the same for every tool and every run, so that the
+        # instruction counts (the dynamic loader reads the environment) repeat.
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+        self.cache_path = os.path.join(self.work, "callgrind-cache.json")
+        self.cache = {}
+        if not args.no_cache and os.path.exists(self.cache_path):
+            with open(self.cache_path) as f:
+                self.cache = json.load(f)
+        self.file_ids = {}
         self.notes = {}  # peer -> why it is not run
         self.results = {"shapes": {}, "notes": self.notes}
         self.lock = threading.Lock()
@@ -310,8 +318,48 @@ class Bench:
                 err.seek(0)
                 raise RuntimeError("%s: exit %d: %s" % (" ".join(argv), rc, err.read().decode(errors="replace")[-500:]))
 
+    def file_id(self, path):
+        """What identifies a file's content for the cache: a hash of its bytes (for an
+        executable also of the shared libraries it loads)."""
+        path = os.path.realpath(path)
+        st = os.stat(path)
+        key = (path, st.st_size, st.st_mtime_ns)
+        with self.lock:
+            if key in self.file_ids:
+                return self.file_ids[key]
+        h = hashlib.sha256()
+        with open(path, "rb") as f:
+            for block in iter(lambda: f.read(1 << 20), b""):
+                h.update(block)
+        if os.access(path, os.X_OK):
+            r = run(["ldd", path], capture_output=True, text=True, env=self.env)
+            for lib in sorted(set(re.findall(r"(/\S+\.so\S*)", r.stdout))):
+                if os.path.exists(lib):
+                    h.update(self.file_id(lib).encode())
+        with self.lock:
+            self.file_ids[key] = h.hexdigest()
+        return self.file_ids[key]
+
+    def cache_key(self, cmd):
+        parts = [self.valgrind_version]
+        for argv in cmd:
+            exe = shutil.which(argv[0], path=self.env["PATH"]) or argv[0]
+            parts.append(self.file_id(exe))
+            for x in argv[1:]:
+                parts.append(self.file_id(x) if os.path.isfile(x) else x)
+            parts.append("|")
+        return hashlib.sha256("\0".join(parts).encode()).hexdigest()
+
     def callgrind(self, cmd, tag):
-        """Total instructions (callgrind's Ir) of all processes of a pipeline."""
+        """Total instructions (callgrind's Ir) of all processes of a pipeline.  The counts are
+        kept in a cache, keyed by the hashes of the programs, their libraries and the input
+        files, the arguments and valgrind's version: the same run gives the same count, so
+        a rerun counts only what changed (usually svgfill alone)."""
+        key = self.cache_key(cmd)
+        with self.lock:
+            if key in self.cache:
+                self.cache_hits += 1
+                return self.cache[key]
         outs = []
         wrapped = []
         for argv in cmd:
@@ -331,7 +379,18 @@ class Bench:
             if ir is None:
                 raise RuntimeError("no instruction count in callgrind's output for " + " ".join(cmd[0]))
             total += ir
+        with self.lock:
+            self.cache[key] = total
+            self.cache_new += 1
+            if self.cache_new % 50 == 0:
+                self.save_cache()
         return total
+
+    def save_cache(self):
+        tmp = self.cache_path + ".tmp"
+        with open(tmp, "w") as f:
+            json.dump(self.cache, f)
+        os.replace(tmp, self.cache_path)
 
     def peak_rss(self, cmd):
         """Peak resident memory in KiB (GNU time's %M), summed over the processes of a pipeline."""
@@ -649,14 +708,21 @@ class Bench:
                             argv = self.xmlstarlet_row(n) if side == "xmlstarlet-per-row" else ["cat", self.cat_source(n)]
                             tasks.append((0, lambda tr=tr, i=i, argv=argv: tr["ir_rows"].__setitem__(i, self.callgrind([argv], "row"))))
         tasks.sort(key=lambda x: -x[0])
-        self.parallel([t for _, t in tasks], "callgrind")
+        self.valgrind_version = run(["valgrind", "--version"], capture_output=True, text=True).stdout.strip()
+        self.cache_hits = self.cache_new = 0
+        try:
+            self.parallel([t for _, t in tasks], "callgrind")
+        finally:
+            with self.lock:
+                self.save_cache()
+        log("  %d counts new, %d from the cache (%s)" % (self.cache_new, self.cache_hits, self.cache_path))
         for s in self.shapes:
             r = self.results["shapes"][s]
             if s == "small" and not r.get("skipped"):
                 for tr in r["tools"].values():
                     tr["ir"] = sum(tr["ir_files"])
                     tr["ir_per_file"] = tr["ir"] / len(self.small)
-            if s == "merge":
+            if s == "merge" and not r.get("skipped"):
                 for side, tr in r["tools"].items():
                     if "ir_rows" in tr:
                         tr["ir_per_row"] = sum(tr["ir_rows"]) / len(tr["ir_rows"])
@@ -831,17 +897,20 @@ class Bench:
         self.plan()
         self.check()
         m = self.args.measure
-        if "cg" in m:
-            self.measure_cg()
-        if "rss" in m:
-            self.measure_rss()
-        if "wall" in m:
-            self.measure_wall()
-        self.results["env"] = self.environment()
-        self.results["env"]["minutes"] = round((time.time() - t0) / 60, 1)
         raw = os.path.join(self.raw, "results.json")
-        with open(raw, "w") as f:
-            json.dump(self.results, f, indent=1)
+
+        def save():
+            self.results["env"] = self.environment()
+            self.results["env"]["minutes"] = round((time.time() - t0) / 60, 1)
+            with open(raw + ".tmp", "w") as f:
+                json.dump(self.results, f, indent=1)
+            os.replace(raw + ".tmp", raw)
+
+        for phase, fn in (("cg", self.measure_cg), ("rss", self.measure_rss), ("wall", self.measure_wall)):
+            if phase in m:
+                fn()
+                save()  # what is measured so far, should a later phase fail
+        save()
         log("\nraw results: %s" % raw)
         report = [sys.executable, os.path.join(HERE, "report.py"), raw, "--out", self.args.out]
         r = run(report)
@@ -872,6 +941,8 @@ def parse_args():
     p.add_argument("--small-scale", type=float,
                    help="multiply the number of small files (default 1; quick 0.04)")
     p.add_argument("--measure", default="cg,rss,wall", help="what to measure: cg, rss, wall (default all)")
+    p.add_argument("--no-cache", action="store_true",
+                   help="count every run's instructions again instead of taking unchanged ones from the cache")
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1),
                    help="parallel jobs for generating, checking and callgrind (default: cores - 1)")
     p.add_argument("--work", default=os.path.join(ROOT, "build", "bench"), help="work directory")

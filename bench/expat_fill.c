@@ -329,6 +329,9 @@ int main(int argc, char **argv)
     if (parser == NULL) {
         panic("out of memory%s%s", "", "");
     }
+    /* A fixed salt for expat's hash tables (else drawn at random): the same run then takes the
+     * same instructions every time. */
+    XML_SetHashSalt(parser, 1);
     XML_SetXmlDeclHandler(parser, on_xml_decl);
     XML_SetElementHandler(parser, on_start, on_end);
     XML_SetCharacterDataHandler(parser, on_text);

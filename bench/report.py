@@ -271,10 +271,16 @@ def report(results, svg_name):
 
     hdr = ["shape"] + [PEER_LABEL[p] for p in peers]
     add("## Instructions\n")
-    add("Callgrind's total instruction count (Ir), of all processes of a pipeline. They repeat "
-        "exactly from run to run. They are counted on a smaller input of the same generator "
-        "(the drawings of 50 MB on their 10 MB version, tiny on 60,000 elements: see the input "
-        "table), since instructions grow linearly with the input (see growth).\n")
+    sizes = []
+    for s in rows:
+        r = shapes[s]
+        if "cg" in r and "full" in r and r["cg"]["bytes"] != r["full"]["bytes"]:
+            sizes.append("%s on %s instead of %s" % (s, size_text(r["cg"], r.get("unit")),
+                                                     size_text(r["full"], r.get("unit"))))
+    add("Callgrind's total instruction count (Ir), of all processes of a pipeline; they repeat "
+        "exactly from run to run. They are counted on a smaller input of the same generator than "
+        "the one timed (%s), since instructions grow linearly with the input (see growth).\n"
+        % ("; ".join(sizes) if sizes else "none here"))
     add(md_table(hdr, [[shape_name(s)] + [cell(s, p, 0) for p in peers] for s in rows]) + "\n")
     add("## Wall time\n")
     pairs = opts.get("pairs", "?")
