@@ -932,7 +932,7 @@ def parse_args():
                    help="a smoke test: inputs of 1/50 the size, 20 small files, 20 merge rows, 3 pairs")
     p.add_argument("--shape", action="append", help="only these shapes (repeat or comma-separate)")
     p.add_argument("--peer", action="append", help="only these peers (svgfill always runs)")
-    p.add_argument("--pairs", type=int, help="paired wall-time runs per peer (default 15; quick 3)")
+    p.add_argument("--pairs", type=int, help="paired wall-time runs per peer (default 11; quick 3)")
     p.add_argument("--merge-pairs", type=int, help="paired runs of the merge workload (default 3; quick 2)")
     p.add_argument("--merge-rows", type=int, help="CSV rows of the merge workload (default 10,000; quick 20)")
     p.add_argument("--merge-cg-rows", type=int, default=100,
@@ -955,7 +955,7 @@ def parse_args():
     if a.svgfill_merge:
         a.svgfill_merge = os.path.abspath(a.svgfill_merge)
     if a.pairs is None:
-        a.pairs = 3 if a.quick else 15
+        a.pairs = 3 if a.quick else 11
     if a.merge_pairs is None:
         a.merge_pairs = 2 if a.quick else 3
     if a.merge_rows is None:

@@ -17,8 +17,9 @@
  * (expat gives CR LF as LF), and attributes that only a DTD default supplies (not written).
  *
  * Encodings: expat itself reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII.  Any other encoding the
- * declaration names is handed to glibc's iconv(3) through expat's unknown-encoding handler (a
- * table of the single bytes, and a conversion of two-byte sequences); Shift_JIS and its aliases
+ * declaration names is read through expat's unknown-encoding handler, with tables that glibc's
+ * iconv(3) fills when the encoding is opened (the single bytes, and the two-byte sequences of
+ * each lead byte); Shift_JIS and its aliases
  * are read as CP932 and windows-1252 as CP1252, as web browsers read them.  Encodings with
  * sequences longer than two bytes (EUC-JP's three-byte ones, GB18030) are refused.
  *
@@ -229,8 +230,10 @@ static void XMLCALL on_default(void *ud, const XML_Char *s, int len)
 
 /* --- other encodings through iconv(3) --------------------------------------------------------- */
 
+/* The characters of the two-byte sequences, looked up when the encoding is opened: one table of
+ * 256 trail bytes for each lead byte (-1: not a character). */
 struct converter {
-    iconv_t cd;
+    int *two[256];
 };
 
 /* The code point of the N bytes at S in the encoding of CD, -1 if they are not a character, -2
@@ -252,14 +255,16 @@ static int decode(iconv_t cd, const char *s, size_t n)
 
 static int XMLCALL convert(void *data, const char *s)
 {
-    int c = decode(((struct converter *)data)->cd, s, 2);
-    return c < 0 ? -1 : c;
+    const int *row = ((struct converter *)data)->two[(unsigned char)s[0]];
+    return row != NULL ? row[(unsigned char)s[1]] : -1;
 }
 
 static void XMLCALL release(void *data)
 {
     struct converter *conv = data;
-    iconv_close(conv->cd);
+    for (int b = 0; b < 256; b++) {
+        free(conv->two[b]);
+    }
     free(conv);
 }
 
@@ -281,31 +286,38 @@ static int XMLCALL on_unknown_encoding(void *ud, const XML_Char *name, XML_Encod
     if (cd == (iconv_t)-1) {
         return XML_STATUS_ERROR;
     }
-    int multibyte = 0;
-    for (int b = 0; b < 256; b++) {
-        char byte = (char)b;
-        info->map[b] = decode(cd, &byte, 1);
-        if (info->map[b] == -2) {
-            multibyte = 1;
-        }
-    }
-    /* A lead byte must be followed by one more byte: probe with a trail byte of each kind. */
-    for (int b = 0; b < 256 && multibyte; b++) {
-        if (info->map[b] == -2) {
-            char two[2] = {(char)b, (char)0x80};
-            char two2[2] = {(char)b, (char)0x40};
-            if (decode(cd, two, 2) == -2 || decode(cd, two2, 2) == -2) {
-                iconv_close(cd);
-                return XML_STATUS_ERROR;
-            }
-        }
-    }
-    struct converter *conv = malloc(sizeof *conv);
+    struct converter *conv = calloc(1, sizeof *conv);
     if (conv == NULL) {
         iconv_close(cd);
         return XML_STATUS_ERROR;
     }
-    conv->cd = cd;
+    int multibyte = 0;
+    for (int b = 0; b < 256; b++) {
+        char byte = (char)b;
+        info->map[b] = decode(cd, &byte, 1);
+        if (info->map[b] != -2) {
+            continue;
+        }
+        /* A lead byte: every sequence of it and one more byte must be a character or none. */
+        multibyte = 1;
+        conv->two[b] = malloc(256 * sizeof(int));
+        if (conv->two[b] == NULL) {
+            release(conv);
+            iconv_close(cd);
+            return XML_STATUS_ERROR;
+        }
+        for (int t = 0; t < 256; t++) {
+            char two[2] = {(char)b, (char)t};
+            int c = decode(cd, two, 2);
+            if (c == -2) {
+                release(conv);
+                iconv_close(cd);
+                return XML_STATUS_ERROR;
+            }
+            conv->two[b][t] = c;
+        }
+    }
+    iconv_close(cd);
     info->data = conv;
     info->convert = multibyte ? convert : NULL;
     info->release = release;

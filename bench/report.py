@@ -118,7 +118,10 @@ def chart(results):
     W = 1180
     panel_w, left, top = 280, 130, 78
     row_h = 44
-    lo, hi = math.log10(0.01), math.log10(200)
+    # One log scale for the three panels, whole decades around every ratio.
+    vals = [v[i] for s in rows for v in table[s].values() for i in (0, 1, 4) if v[i]]
+    lo = min([-1] + [math.floor(math.log10(v)) for v in vals])
+    hi = max([1] + [math.ceil(math.log10(v)) for v in vals])
     panels_h = max(1, len(rows)) * row_h
     legend_y = top + panels_h + 52
     g_top = legend_y + 60
@@ -143,11 +146,11 @@ def chart(results):
         o.append('<text x="%.1f" y="%d" font-weight="bold" text-anchor="middle">%s</text>' % (x0 + panel_w / 2, top - 14, title))
         o.append('<rect x="%.1f" y="%d" width="%.1f" height="%d" fill="#eef6ee"/>' % (x0, top, X(1) - x0, panels_h))
         o.append('<rect x="%.1f" y="%d" width="%.1f" height="%d" fill="#f8eeee"/>' % (X(1), top, x0 + panel_w - X(1), panels_h))
-        for v in (0.01, 0.1, 1, 10, 100):
+        for v in [10.0 ** e for e in range(lo, hi + 1)]:
             o.append('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="%s" stroke-width="%s"/>' % (
                 X(v), top, X(v), top + panels_h, "#333333" if v == 1 else "#cccccc", "1.5" if v == 1 else "1"))
             o.append('<text x="%.1f" y="%d" text-anchor="middle" fill="#555555">%s</text>' % (
-                X(v), top + panels_h + 16, ("%g" % v)))
+                X(v), top + panels_h + 16, ("%g" % v) if v < 1e4 else "1e%d" % round(math.log10(v))))
         for i, s in enumerate(rows):
             y = top + i * row_h + row_h / 2
             if i % 2 == 1:
@@ -278,7 +281,8 @@ def report(results, svg_name):
             sizes.append("%s on %s instead of %s" % (s, size_text(r["cg"], r.get("unit")),
                                                      size_text(r["full"], r.get("unit"))))
     add("Callgrind's total instruction count (Ir), of all processes of a pipeline; they repeat "
-        "exactly from run to run. They are counted on a smaller input of the same generator than "
+        "from run to run (exactly for svgfill, pugixml and expat, within about 0.1%% for libxml2's "
+        "tools and pipes). They are counted on a smaller input of the same generator than "
         "the one timed (%s), since instructions grow linearly with the input (see growth).\n"
         % ("; ".join(sizes) if sizes else "none here"))
     add(md_table(hdr, [[shape_name(s)] + [cell(s, p, 0) for p in peers] for s in rows]) + "\n")
@@ -343,10 +347,10 @@ def report(results, svg_name):
         add("- **%s**: %s." % (s, shapes[s].get("about", "")))
     if "small" in rows:
         inp = shapes["small"]["input"]
-        add("\n  The small files are every %d-th of the %d regular files of 1,024 to 10,240 bytes in %s "
-            "that svgfill accepts (%d of %d), sorted by path; one process per file, run through "
-            "`xargs -n 1` for the time." % (inp["every"], inp["accepted"], inp["package"], inp["accepted"],
-                                            inp["candidates"]))
+        add("\n  The small files are one in every %d of the regular files of 1,024 to 10,240 bytes in %s "
+            "that svgfill accepts (%s of %s), sorted by path; one process per file, run through "
+            "`xargs -0 -n 1` for the time." % (inp["every"], inp["package"], format(inp["accepted"], ","),
+                                               format(inp["candidates"], ",")))
     add("")
 
     growth = shapes.get("growth")
@@ -425,7 +429,7 @@ def report(results, svg_name):
     add("- **expat**: `bench/expat_fill.c` on Debian's libexpat, which writes the document back from "
         "expat's callbacks as it streams (no tree, so its memory stays flat); the white space and "
         "quotes between attributes, character references and CR LF line ends are not kept, and it "
-        "decodes windows-1252 and Shift_JIS through iconv(3).")
+        "decodes windows-1252 and Shift_JIS with tables that iconv(3) fills.")
     add("- **xmllint**: `xmllint FILE` (`--encode UTF-8` on the decoding shapes): parse and write "
         "back, no renaming; its output must have the same elements.")
     add("- **xmlstarlet**: `xmlstarlet ed -P -N inkscape=... -r '//*[@inkscape:label=\"foo\"]' -v bar FILE`; "
