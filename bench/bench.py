@@ -360,25 +360,26 @@ class Bench:
             if key in self.cache:
                 self.cache_hits += 1
                 return self.cache[key]
-        outs = []
-        wrapped = []
-        for argv in cmd:
-            fd, f = tempfile.mkstemp(dir=self.out, prefix="cg-%s-" % tag, suffix=".out")
-            os.close(fd)
-            outs.append(f)
-            wrapped.append(["valgrind", "--tool=callgrind", "-q", "--callgrind-out-file=" + f] + argv)
-        self.run_to(wrapped, os.devnull)
-        total = 0
-        for f in outs:
-            ir = None
-            with open(f, errors="replace") as fh:
-                for line in fh:
-                    if line.startswith("summary:") or line.startswith("totals:"):
-                        ir = int(line.split()[1])
-            os.remove(f)
-            if ir is None:
+        # Each process of the pipeline under its own valgrind; children of a process (a script's
+        # interpreter after env, say) are followed and counted too, each into a file of its own.
+        d = tempfile.mkdtemp(dir=self.out, prefix="cg-%s-" % tag)
+        try:
+            wrapped = [["valgrind", "--tool=callgrind", "-q", "--trace-children=yes",
+                        "--callgrind-out-file=%s/%d.%%p.out" % (d, i)] + argv for i, argv in enumerate(cmd)]
+            self.run_to(wrapped, os.devnull)
+            total = 0
+            counted = set()
+            for f in sorted(os.listdir(d)):
+                with open(os.path.join(d, f), errors="replace") as fh:
+                    for line in fh:
+                        if line.startswith("summary:") or line.startswith("totals:"):
+                            total += int(line.split()[1])
+                            counted.add(f.split(".")[0])
+                            break
+            if len(counted) != len(cmd):
                 raise RuntimeError("no instruction count in callgrind's output for " + " ".join(cmd[0]))
-            total += ir
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
         with self.lock:
             self.cache[key] = total
             self.cache_new += 1
@@ -771,6 +772,13 @@ class Bench:
             log("  %s: done" % s)
 
     def measure_wall(self):
+        self.results["load"] = {"wall_start": os.getloadavg()[0]}
+        try:
+            self.measure_wall_pairs()
+        finally:
+            self.results["load"]["wall_end"] = os.getloadavg()[0]
+
+    def measure_wall_pairs(self):
         n = self.args.pairs
         log("\n== wall time: %d pairs per peer, order alternating" % n)
         for s in self.shapes:
@@ -854,7 +862,8 @@ class Bench:
                     if line.startswith("PRETTY_NAME="):
                         osname = line.split("=", 1)[1].strip().strip('"')
         rev = out(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"])
-        dirty = run(["git", "-C", ROOT, "diff", "--quiet", "HEAD", "--"]).returncode != 0
+        # Changes outside bench/ are the ones that can change the svgfill binary.
+        dirty = run(["git", "-C", ROOT, "diff", "--quiet", "HEAD", "--", ".", ":(exclude)bench"]).returncode != 0
         with open(self.svgfill, "rb") as f:
             binsha = hashlib.sha256(f.read()).hexdigest()[:12]
         mem = ""
@@ -865,6 +874,7 @@ class Bench:
         return {
             "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
             "cpu": "%s, %d cores online, %s memory" % (cpu, os.cpu_count(), mem),
+            "cores": os.cpu_count(),
             "os": "%s, %s %s" % (osname, platform.system(), platform.release()),
             "svgfill": "commit %s%s, binary sha256 %s%s" % (
                 rev or "?", " with local changes" if dirty else "", binsha,

@@ -17,7 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-ROWS = ["inkscape", "tiny", "text", "paths", "decoding-1252", "decoding-sjis", "small"]
+ROWS = ["inkscape", "tiny", "text", "paths", "decoding-1252", "decoding-sjis", "small", "merge"]
 PEERS = ["pugixml", "pugixml-static", "pugixml-compact", "iconv+pugixml", "expat", "xmllint",
          "xmlstarlet", "cat"]
 PEER_LABEL = {
@@ -64,15 +64,18 @@ def wall_summary(w):
 
 
 def ratios(shape, res):
-    """{peer: (instructions, wall median, wall q1, wall q3, memory)} for one shape."""
+    """{peer: (instructions, wall median, wall q1, wall q3, memory)} for one shape.  The merge
+    workload compares svgfill-merge with the per-row sides, per badge."""
     tools = res.get("tools", {})
-    sub = tools.get("svgfill", {})
+    merge = shape == "merge"
+    sub = tools.get("svgfill-merge" if merge else "svgfill", {})
+    ir_key = "ir_per_row" if merge else "ir"
     out = {}
     for p in PEERS:
-        t = tools.get(p)
-        if t is None:
+        t = tools.get(p + "-per-row" if merge else p)
+        if t is None or not sub:
             continue
-        ir = sub["ir"] / t["ir"] if "ir" in sub and t.get("ir") else None
+        ir = sub[ir_key] / t[ir_key] if ir_key in sub and t.get(ir_key) else None
         rss = sub["rss_kib"] / t["rss_kib"] if "rss_kib" in sub and t.get("rss_kib") else None
         wall = wall_summary(t["wall"]) if "wall" in t else (None, None, None)
         out[p] = (ir, wall[0], wall[1], wall[2], rss)
@@ -109,7 +112,7 @@ def marker(kind, x, y, color, r=5.0):
 
 def chart(results):
     shapes = results["shapes"]
-    rows = [s for s in ROWS if s in shapes and shapes[s].get("tools")]
+    rows = [s for s in ROWS if s in shapes and ratios(s, shapes[s])]
     table = {s: ratios(s, shapes[s]) for s in rows}
     peers = [p for p in PEERS if any(p in table[s] for s in rows)]
     growth = shapes.get("growth")
@@ -172,7 +175,7 @@ def chart(results):
         o.append('<text x="%.1f" y="%d">%s</text>' % (x + 10, legend_y, esc(PEER_LABEL[p])))
         x += 20 + 7.5 * len(PEER_LABEL[p]) + 18
     o.append('<text x="%d" y="%d" fill="#555555">%s</text>' % (
-        left, legend_y + 22, esc("green: svgfill needs less than the peer; red: more. The small row is per file.")))
+        left, legend_y + 22, esc("green: svgfill needs less than the peer; red: more. small: per file; merge: per badge.")))
 
     if has_growth:
         sizes = growth["sizes"]
@@ -247,7 +250,7 @@ def report(results, svg_name):
     shapes = results["shapes"]
     env = results.get("env", {})
     notes = results.get("notes", {})
-    rows = [s for s in ROWS if s in shapes and shapes[s].get("tools")]
+    rows = [s for s in ROWS if s in shapes and ratios(s, shapes[s])]
     table = {s: ratios(s, shapes[s]) for s in rows}
     peers = [p for p in PEERS if any(p in table[s] for s in rows)]
     opts = env.get("options", {})
@@ -263,7 +266,7 @@ def report(results, svg_name):
         "instructions, less time, less memory), above 1 more. `—`: not run for that shape.\n")
 
     def shape_name(s):
-        return s + (" (per file)" if s == "small" else "")
+        return s + {"small": " (per file)", "merge": " (per badge)"}.get(s, "")
 
     def cell(s, p, i):
         if p not in table[s]:
@@ -319,6 +322,8 @@ def report(results, svg_name):
         "bytes (both in UTF-8).\n")
     srows = []
     for s in rows:
+        if s == "merge":
+            continue
         r = shapes[s]
         sub = r["tools"].get("svgfill", {})
         if s == "small":
@@ -450,6 +455,11 @@ def report(results, svg_name):
     for k, v in env.get("tools", {}).items():
         add("- %s: %s" % (k, v))
     add("- options: %s" % ", ".join("%s=%s" % kv for kv in opts.items() if kv[0] != "shapes"))
+    load = results.get("load")
+    if load:
+        add("- load average (1 minute) when the wall-time runs began and ended: %.1f and %.1f, on %s "
+            "cores; above 1, other work shared the machine" % (load["wall_start"], load.get("wall_end", float("nan")),
+                                                            env.get("cores", "?")))
     add("\nNumbers depend on the machine, and wall-time ratios also on what else runs on it; "
         "instruction counts do not.")
     return "\n".join(L) + "\n"
