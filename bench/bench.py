@@ -207,9 +207,9 @@ class Bench:
         return float("%.4g" % s)
 
     def input_path(self, shape, size):
-        spec = SHAPES[shape]
+        shape_def = SHAPES[shape]
         gens = [os.path.join(HERE, "gen_drawing.py"), os.path.join(HERE, "gen_shapes.py")]
-        key = sha(gens, " ".join(spec["gen"]) + str(size))
+        key = sha(gens, " ".join(shape_def["gen"]) + str(size))
         return os.path.join(self.inputs, "%s-%s-%s.svg" % (shape, fmt_size(size), key[:8]))
 
     def generate(self, jobs):

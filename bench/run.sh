@@ -7,7 +7,7 @@
 # generates the inputs, checks every tool's output, counts instructions, measures peak memory
 # and paired wall-time ratios, and writes bench/RESULTS.md and bench/results.svg.
 #
-#   bench/run.sh                  full run (about 25 minutes on 15 cores)
+#   bench/run.sh                  full run (20 to 40 minutes on 15 cores, see bench/README.md)
 #   bench/run.sh --quick          small inputs, few runs: a smoke test of the scripts
 #   bench/run.sh --help           all options (those of bench.py, plus --svgfill and
 #                                 --no-install, which this script reads too)
@@ -28,7 +28,7 @@ while (($#)); do
         --work) work=${2:?--work needs a directory}; pass+=("$1" "$2"); shift 2 ;;
         --work=*) work=${1#*=}; pass+=("$1"); shift ;;
         -h|--help)
-            sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+            sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
             echo
             exec python3 "$here/bench.py" --help ;;
         *) pass+=("$1"); shift ;;
