@@ -7,12 +7,18 @@
 // document, as svgfill writes it.  pugixml does not resolve namespaces: the
 // attribute is matched by its qualified name, which is how Inkscape writes it.
 //
+// FILE "-" reads the document from standard input (a pipe, for example after iconv), which
+// load_file cannot do since it asks the file for its size first.
+//
 // Build: c++ -std=c++17 -O2 -o pugixml_fill pugixml_fill.cpp -lpugixml
+// (bench/run.sh also builds it with -static, and against pugixml.cpp compiled with
+// -DPUGIXML_COMPACT.)
 // Exit status: 0 on success, 2 with "panic: ..." on stderr on any error.
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,6 +61,38 @@ void rename_foo(pugi::xml_node root)
     }
 }
 
+// Reads all of standard input into one buffer from malloc (pugixml's default allocator), which
+// load_buffer_inplace_own then owns.  Returns false on a read error or when memory runs out.
+bool read_stdin(char*& data, size_t& size)
+{
+    size_t capacity = 1 << 20;
+    size = 0;
+    data = static_cast<char*>(std::malloc(capacity));
+    if (data == nullptr) {
+        return false;
+    }
+    for (;;) {
+        if (size == capacity) {
+            capacity *= 2;
+            char* grown = static_cast<char*>(std::realloc(data, capacity));
+            if (grown == nullptr) {
+                std::free(data);
+                return false;
+            }
+            data = grown;
+        }
+        size_t n = std::fread(data + size, 1, capacity - size, stdin);
+        size += n;
+        if (n == 0) {
+            if (std::ferror(stdin)) {
+                std::free(data);
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,7 +106,18 @@ int main(int argc, char** argv)
 
     pugi::xml_document doc;
     const unsigned parse = pugi::parse_full | pugi::parse_ws_pcdata;
-    pugi::xml_parse_result result = doc.load_file(argv[1], parse, pugi::encoding_auto);
+    pugi::xml_parse_result result;
+    if (std::strcmp(argv[1], "-") == 0) {
+        char* data = nullptr;
+        size_t size = 0;
+        if (!read_stdin(data, size)) {
+            std::fputs("panic: cannot read standard input\n", stderr);
+            return 2;
+        }
+        result = doc.load_buffer_inplace_own(data, size, parse, pugi::encoding_auto);
+    } else {
+        result = doc.load_file(argv[1], parse, pugi::encoding_auto);
+    }
     if (!result) {
         std::fprintf(stderr, "panic: %s: %s at offset %lld\n", argv[1], result.description(),
                      static_cast<long long>(result.offset));
