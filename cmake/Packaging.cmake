@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (from dpkg-dev) finds the shared libraries the command needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# Strips the commands only (static libraries are not stripped); svgfill's exported symbols stay, so
-# the stack trace of a failure still names functions.
+# Strips the commands only (static libraries are not stripped). A failure's stack trace then gives
+# offsets in the program, which addr2line turns into names with an unstripped build of the same
+# sources.
 set(CPACK_STRIP_FILES ON)
 
 # The summary heads the description of both packages.

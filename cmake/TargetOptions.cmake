@@ -53,3 +53,40 @@ function(svgfill_library target)
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   svgfill_target_options(${target})
 endfunction()
+
+# How the commands are linked. Statically, start-up costs a tenth of what the dynamic loader
+# spends binding the C library and the C++ runtime, which is more than filling a small file
+# takes; -static-pie keeps the program's addresses randomised. Where the C library cannot link
+# that way, only the C++ runtime is linked in. Neither with the sanitizers nor with shared
+# svgfill libraries, which want the one shared runtime of the process.
+option(SVGFILL_STATIC_COMMANDS "Link the commands statically (-static-pie) where possible" ON)
+if(SVGFILL_STATIC_COMMANDS AND NOT SVGFILL_SANITIZE AND NOT BUILD_SHARED_LIBS
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  include(CheckCXXSourceCompiles)
+  include(CheckLinkerFlag)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_compiles("#include <string>\nint main(int c, char** v) { return std::string(v[0]).size() > 1; }"
+                            SVGFILL_HAVE_STATIC_PIE)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  # Relative relocations packed (DT_RELR) are fewer for the start-up code to apply.
+  check_linker_flag(CXX LINKER:-z,pack-relative-relocs SVGFILL_HAVE_PACKED_RELOCS)
+endif()
+
+# Sets SVGFILL_STATIC on the target when it links statically.
+function(svgfill_command target)
+  svgfill_target_options(${target})
+  set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
+  if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
+     OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  if(SVGFILL_HAVE_STATIC_PIE)
+    target_link_options(${target} PRIVATE -static-pie)
+    set_target_properties(${target} PROPERTIES SVGFILL_STATIC ON)
+    if(SVGFILL_HAVE_PACKED_RELOCS)
+      target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
+    endif()
+  else()
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

@@ -3,27 +3,55 @@
 #include <cstring>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/random.h>
-#endif
+#include <unistd.h>
+
+#include <ctime>
+#else
 #include <chrono>
 #include <random>
+#endif
 
 namespace svgfill::xmltree {
 
-HashSeed RandomHashSeed() {
-  HashSeed seed;
-  std::uint64_t words[2] = {0, 0};
+namespace {
+
 #if defined(__linux__)
+// Linux needs no C++ random device, whose string-taking set-up would pull the locale library
+// into every program: the system call, the device file where the call is missing, and last the
+// clock and this process's own addresses.
+void RandomWords(std::uint64_t (&words)[2]) {
   if (::getrandom(words, sizeof words, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof words)) {
-    seed.a ^= words[0];
-    seed.b ^= words[1] | 1;
-    return seed;
+    return;
   }
-#endif
+  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    const ssize_t n = ::read(fd, words, sizeof words);
+    ::close(fd);
+    if (n == static_cast<ssize_t>(sizeof words)) return;
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  words[0] = static_cast<std::uint64_t>(now.tv_nsec) ^ reinterpret_cast<std::uintptr_t>(&now);
+  words[1] = static_cast<std::uint64_t>(now.tv_sec) ^
+             reinterpret_cast<std::uintptr_t>(&RandomWords) ^ static_cast<std::uint64_t>(::getpid());
+}
+#else
+void RandomWords(std::uint64_t (&words)[2]) {
   std::random_device device;
   words[0] = (std::uint64_t{device()} << 32) ^ device();
   words[1] = (std::uint64_t{device()} << 32) ^ device() ^
              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+#endif
+
+}  // namespace
+
+HashSeed RandomHashSeed() {
+  HashSeed seed;
+  std::uint64_t words[2] = {0, 0};
+  RandomWords(words);
   seed.a ^= words[0];
   seed.b ^= words[1] | 1;
   return seed;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <istream>
 
 namespace svgfill::xmltree {
 
@@ -14,23 +13,6 @@ ReadResult MemorySource::read(std::span<unsigned char> buffer) {
   if (n != 0) std::memcpy(buffer.data(), bytes_.data(), n);
   bytes_.remove_prefix(n);
   return {n, bytes_.empty(), {}};
-}
-
-ReadResult StreamSource::read(std::span<unsigned char> buffer) {
-  Error failed(ErrorKind::Read, "read " + name_ + ": stream failed");
-  if (buffer.empty()) return {};
-  if (!in_.good()) {
-    if (in_.eof() && !in_.bad()) return {0, true, {}};
-    return {0, false, std::move(failed)};
-  }
-  try {
-    in_.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-  } catch (...) {
-    // The stream sets its state before it throws, so the state alone tells what happened.
-  }
-  auto count = static_cast<std::size_t>(in_.gcount());
-  if (in_.bad()) return {count, false, std::move(failed)};
-  return {count, in_.eof(), {}};
 }
 
 std::string DescribeReadError(int errorNumber) {
