@@ -22,9 +22,11 @@ std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
     if (q.prefix == spaceId && q.local == localId) names.push_back(id);
   }
   if (names.empty()) return found;
+  const std::uint32_t first = names.front();
   auto matches = [&](std::uint32_t name) {
-    for (std::uint32_t n : names) {
-      if (n == name) return true;
+    if (name == first) return true;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      if (names[i] == name) return true;
     }
     return false;
   };

@@ -6,15 +6,6 @@
 
 #include "huge_pages.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SVGFILL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define SVGFILL_ASAN 1
-#endif
-
 #if defined(SVGFILL_ASAN)
 #include <sanitizer/asan_interface.h>
 #elif defined(__unix__)
@@ -75,25 +66,17 @@ unsigned char* GrowBlock(unsigned char* p, std::size_t size, std::size_t newSize
 
 }  // namespace
 
-void TextStore::Poison(const void* from, const void* to) {
 #if defined(SVGFILL_ASAN)
+void TextStore::PoisonRange(const void* from, const void* to) {
   if (from < to) ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(
                       static_cast<const char*>(to) - static_cast<const char*>(from)));
-#else
-  (void)from;
-  (void)to;
-#endif
 }
 
-void TextStore::Unpoison(const void* from, const void* to) {
-#if defined(SVGFILL_ASAN)
+void TextStore::UnpoisonRange(const void* from, const void* to) {
   if (from < to) ASAN_UNPOISON_MEMORY_REGION(from, static_cast<std::size_t>(
                       static_cast<const char*>(to) - static_cast<const char*>(from)));
-#else
-  (void)from;
-  (void)to;
-#endif
 }
+#endif
 
 TextStore::~TextStore() {
   for (const Block& b : blocks_) {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asan.h"
 #include "byte_scan.h"
 
 namespace svgfill::xmltree {
@@ -122,8 +123,15 @@ class TextStore {
   void moveRegion(std::size_t used, std::size_t room);
   std::size_t finishLongText(std::size_t lengthAt, std::size_t end);
   // The sanitizer build marks the bytes no text holds, past a scan's slack, as unreadable.
-  static void Poison(const void* from, const void* to);
-  static void Unpoison(const void* from, const void* to);
+#if defined(SVGFILL_ASAN)
+  static void Poison(const void* from, const void* to) { PoisonRange(from, to); }
+  static void Unpoison(const void* from, const void* to) { UnpoisonRange(from, to); }
+  static void PoisonRange(const void* from, const void* to);
+  static void UnpoisonRange(const void* from, const void* to);
+#else
+  static void Poison(const void*, const void*) {}
+  static void Unpoison(const void*, const void*) {}
+#endif
 
   std::vector<Block> blocks_;
   unsigned char* region_ = nullptr;

@@ -166,7 +166,12 @@ class XmlTokenizer {
   // shape; then nothing was taken.
   struct ExpectedAttributes;
   Scan quickAttribute(std::size_t& at, const ExpectedAttributes* expected);
-  XmlTokenAttr& addAttribute();
+  XmlTokenAttr& addAttribute() {
+    if (attrCount_ == attrs_.size()) [[unlikely]]
+      growAttributes();
+    return attrs_[attrCount_++];
+  }
+  void growAttributes();
   // Remembers the attribute just read as the one expected at its place on `element`.
   void expectAttribute(std::uint32_t element, const XmlTokenAttr& a, std::string_view written);
   void cacheName(std::string_view written, NameId id);
@@ -189,7 +194,6 @@ class XmlTokenizer {
   Scan readText(std::size_t& at);
   Scan reference(std::size_t& at, bool& refused, std::uint32_t& problem);
   NameId resolveElement(NameId prefix, NameId local) const;
-  NameId resolveAttribute(NameId prefix, NameId local) const;
 
   InputBuffer* input_;
   const unsigned char* p_;
@@ -210,6 +214,15 @@ class XmlTokenizer {
   std::size_t firstReference_ = 0;  // where the first reference of the last text stood in it
   std::vector<XmlTokenAttr> attrs_;  // the first attrCount_ are the current tag's
   std::size_t attrCount_ = 0;
+  // What the current tag's attributes hold, so that the passes over them that only such
+  // attributes need are skipped: a prefix, a namespace declaration.
+  static constexpr unsigned kPrefixed = 1;
+  static constexpr unsigned kDeclaration = 2;
+  unsigned attrKinds_ = 0;
+  static unsigned AttrKinds(NameId prefix, NameId local) {
+    return (prefix != kEmptyName ? kPrefixed : 0) |
+           (prefix == kXmlnsName || local == kXmlnsName ? kDeclaration : 0);
+  }
   NameId xmlnsLocal_;    // "xmlns", also as a local name
   // The attributes that elements of each name had last time, in order: the next element of the
   // name most often has the same, so its attribute names are compared rather than looked up.
@@ -219,6 +232,7 @@ class XmlTokenizer {
     NameId id = kNoName;
     NameId prefix = kEmptyName;
     NameId local = kEmptyName;
+    unsigned kinds = 0;  // AttrKinds of the name
   };
   static constexpr std::size_t kExpectedAttributes = 8;
   struct ExpectedAttributes {

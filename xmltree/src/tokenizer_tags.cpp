@@ -16,11 +16,6 @@ NameId XmlTokenizer::resolveElement(NameId prefix, NameId local) const {
   return uri != kNoName ? uri : prefix;  // a prefix bound to nothing stands for itself
 }
 
-NameId XmlTokenizer::resolveAttribute(NameId prefix, NameId local) const {
-  // The default namespace never applies to attributes.
-  return prefix == kEmptyName ? kEmptyName : resolveElement(prefix, local);
-}
-
 void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
                                    std::string_view written) {
   const std::size_t index = attrCount_ - 1;
@@ -37,12 +32,10 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
   e.id = a.name;
   e.prefix = a.prefix;
   e.local = a.local;
+  e.kinds = AttrKinds(a.prefix, a.local);
 }
 
-XmlTokenAttr& XmlTokenizer::addAttribute() {
-  if (attrCount_ == attrs_.size()) attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size());
-  return attrs_[attrCount_++];
-}
+void XmlTokenizer::growAttributes() { attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size()); }
 
 __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttribute(
     std::size_t& at, const ExpectedAttributes* expected) {
@@ -85,6 +78,7 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
   }
   XmlTokenAttr& a = addAttribute();
   a = {e.id, e.prefix, e.local, kEmptyName, kNoName, static_cast<std::uint32_t>(at)};
+  attrKinds_ |= e.kinds;
   // The usual value: its closing quote among the next sixteen bytes, nothing before it that a
   // rule looks at.
   const scan::Block block = scan::Block::Load(p);
@@ -128,6 +122,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   // then per attribute [u32 name][stored value]. The names written here are the names as read;
   // the builder puts the final ones in their place.
   attrCount_ = 0;
+  attrKinds_ = 0;
   std::size_t at = 0;
   bool empty = false;
   const ExpectedAttributes* expected = expectedFor(element);
@@ -186,6 +181,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     WriteU32(texts.begin() + at, attribute);
     addAttribute() = {attribute, attributeParts.prefix, attributeParts.local, kEmptyName, kNoName,
                       static_cast<std::uint32_t>(at)};
+    attrKinds_ |= AttrKinds(attributeParts.prefix, attributeParts.local);
     // `written` lies in the block until the value is read.
     expectAttribute(element, attrs_[attrCount_ - 1], written);
     expected = expectedFor(element);
@@ -199,13 +195,15 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   // Declarations apply to the element's own name and to all of its attributes, before or after
   // them in the tag.
   const std::size_t undoFrom = bindings_.mark();
-  for (XmlTokenAttr& a : attributes) {
-    const bool prefixDeclaration = a.prefix == kXmlnsName;
-    const bool defaultDeclaration = a.prefix == kEmptyName && a.local == kXmlnsName;
-    if (!prefixDeclaration && a.local != kXmlnsName) continue;
-    a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
-    if (prefixDeclaration) bindings_.bind(a.local, a.declared);
-    if (defaultDeclaration) bindings_.bind(kEmptyName, a.declared);
+  if (attrKinds_ & kDeclaration) {
+    for (XmlTokenAttr& a : attributes) {
+      const bool prefixDeclaration = a.prefix == kXmlnsName;
+      const bool defaultDeclaration = a.prefix == kEmptyName && a.local == kXmlnsName;
+      if (!prefixDeclaration && a.local != kXmlnsName) continue;
+      a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
+      if (prefixDeclaration) bindings_.bind(a.local, a.declared);
+      if (defaultDeclaration) bindings_.bind(kEmptyName, a.declared);
+    }
   }
   bindings_.pushElement({element, parts.prefix, parts.local, undoFrom});
 
@@ -215,13 +213,22 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   token_.local = parts.local;
   token_.space = resolveElement(parts.prefix, parts.local);
   token_.afterCharacterData = afterCharacterData;
-  for (XmlTokenAttr& a : attributes) {
-    a.space = resolveAttribute(a.prefix, a.local);
-    // A prefix bound to the namespace name "xmlns" makes a declaration of the prefix table too.
-    if (a.space == kXmlnsName && a.declared == kNoName) {
-      a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
+  // An attribute without a prefix is in no namespace, as it was made: the default namespace
+  // never applies to attributes.
+  bool declarations = (attrKinds_ & kDeclaration) != 0;
+  if (attrKinds_ & kPrefixed) {
+    for (XmlTokenAttr& a : attributes) {
+      if (a.prefix == kEmptyName) continue;
+      a.space = resolveElement(a.prefix, a.local);
+      // A prefix bound to the namespace name "xmlns" makes a declaration of the prefix table too.
+      if (a.space == kXmlnsName && a.declared == kNoName) {
+        a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
+        declarations = true;
+      }
     }
   }
+  token_.declarations = declarations;
+  token_.prefixed = (attrKinds_ & kPrefixed) != 0;
   token_.attributes = attributes;
   token_.listEnd = at;
   pendingEnd_ = empty;

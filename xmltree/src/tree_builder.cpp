@@ -91,21 +91,17 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
   prevLevel_ = 1;
 }
 
-std::uint32_t TreeBuilder::attributeName(const XmlTokenAttr& a, NameId recorded) {
+std::uint32_t TreeBuilder::newAttributeName(const XmlTokenAttr& a, NameId recorded) {
   if (a.name >= attributeNames_.size()) attributeNames_.resize(std::size_t{a.name} + 1);
   Resolved& r = attributeNames_[a.name];
-  if (r.prefix != recorded || r.space != a.space) {
-    r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
-  }
+  r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
   return r.name;
 }
 
-std::uint32_t TreeBuilder::elementName(const XmlToken& t, NameId prefix) {
+std::uint32_t TreeBuilder::newElementName(const XmlToken& t, NameId prefix) {
   if (t.name >= elementNames_.size()) elementNames_.resize(std::size_t{t.name} + 1);
   Resolved& r = elementNames_[t.name];
-  if (r.prefix != prefix || r.space != t.space) {
-    r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
-  }
+  r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
   return r.name;
 }
 
@@ -137,11 +133,13 @@ bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   const std::int64_t level = level_;
 
   // Declarations enter the prefix table in attribute order.
-  for (const XmlTokenAttr& a : token.attributes) {
-    if (a.local == kXmlnsName) {
-      prefixes_.recordDefault(a.declared, level);
-    } else if (a.space == kXmlnsName) {
-      prefixes_.recordPrefix(a.declared, a.local, level);
+  if (token.declarations) {
+    for (const XmlTokenAttr& a : token.attributes) {
+      if (a.local == kXmlnsName) {
+        prefixes_.recordDefault(a.declared, level);
+      } else if (a.space == kXmlnsName) {
+        prefixes_.recordPrefix(a.declared, a.local, level);
+      }
     }
   }
 
@@ -164,9 +162,15 @@ bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   bool spaceSeen = false;
   if (!token.attributes.empty()) {
     unsigned char* region = texts.begin();
+    // Attributes in no namespace, most of them, all come out with the same prefix.
+    const PrefixTable::Entry* none = prefixes_.find(kEmptyName);
+    const NameId nonePrefix = none != nullptr ? none->prefix : kEmptyName;
     for (const XmlTokenAttr& a : token.attributes) {
-      const PrefixTable::Entry* recorded = prefixes_.find(a.space);
-      const NameId prefix = recorded != nullptr ? recorded->prefix : a.space;
+      NameId prefix = nonePrefix;
+      if (a.space != kEmptyName) {
+        const PrefixTable::Entry* recorded = prefixes_.find(a.space);
+        prefix = recorded != nullptr ? recorded->prefix : a.space;
+      }
       WriteU32(region + a.entryAt, attributeName(a, prefix));
       if (!spaceSeen && prefix == kXmlPrefix && a.local == spaceName_) {
         spaceSeen = true;

@@ -45,8 +45,22 @@ class TreeBuilder {
     NameId space = kNoName;
     std::uint32_t name = 0;
   };
-  std::uint32_t attributeName(const XmlTokenAttr& a, NameId recorded);
-  std::uint32_t elementName(const XmlToken& t, NameId prefix);
+  std::uint32_t attributeName(const XmlTokenAttr& a, NameId recorded) {
+    if (a.name < attributeNames_.size()) [[likely]] {
+      const Resolved& r = attributeNames_[a.name];
+      if (r.prefix == recorded && r.space == a.space) return r.name;
+    }
+    return newAttributeName(a, recorded);
+  }
+  std::uint32_t elementName(const XmlToken& t, NameId prefix) {
+    if (t.name < elementNames_.size()) [[likely]] {
+      const Resolved& r = elementNames_[t.name];
+      if (r.prefix == prefix && r.space == t.space) return r.name;
+    }
+    return newElementName(t, prefix);
+  }
+  std::uint32_t newAttributeName(const XmlTokenAttr& a, NameId recorded);
+  std::uint32_t newElementName(const XmlToken& t, NameId prefix);
 
   Document& document_;
   DocumentStorage& storage_;

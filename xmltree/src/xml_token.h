@@ -47,6 +47,10 @@ struct XmlToken {
   // ids not yet final, its count not yet written): the builder completes and closes it.
   std::span<const XmlTokenAttr> attributes;
   std::size_t listEnd = 0;  // where the open list ends
+  // StartTag: some attribute is a namespace declaration (xmlns, xmlns:p, or one whose prefix is
+  // bound to the namespace xmlns); some attribute has a prefix.
+  bool declarations = false;
+  bool prefixed = false;
 
   // CharacterData, CommentMarkup, DirectiveMarkup: the stored text.
   const unsigned char* text = nullptr;
