@@ -159,5 +159,60 @@ TEST(Utf8Blocks, AgreeWithTheStatesOverWholeTexts) {
   }
 }
 
+// A run of any length, by every method this processor has: blocks of thirty-two and sixteen
+// bytes and their tails meet at every place an edge sequence can stand. An open run may leave a
+// fault in its last bytes to the run after it, so a text is tested as two runs, the first open,
+// and the verdict on both must be the state machine's on the whole.
+bool RunGoodBy(Method method, const std::string& before16, const std::string& run, bool open) {
+  std::vector<unsigned char> bytes(run.begin(), run.end());
+  bytes.resize(run.size() + 32, 'z');  // the readable bytes after the run
+  return RunIsGoodBy(method, reinterpret_cast<const unsigned char*>(before16.data()),
+                     bytes.data(), run.size(), open);
+}
+
+bool TextGoodBy(Method method, const std::string& head, const std::string& text,
+                std::size_t split) {
+  const std::string first = text.substr(0, split);
+  return RunGoodBy(method, Window(head, head.size()), first, true) &&
+         RunGoodBy(method, Window(head + first, head.size() + first.size()), text.substr(split),
+                   false);
+}
+
+TEST(Utf8Runs, EveryMethodAgreesWithTheStatesWhereverAnEdgeStands) {
+  std::mt19937 random(5);
+  for (const std::string& edge : kEdges) {
+    for (std::size_t at = 0; at < 70; ++at) {
+      const std::string head = GoodText(random, 8);
+      const std::string text = std::string(at, 'x') + edge + GoodText(random, 10);
+      const bool expected = GoodByDecoding(head + text);
+      for (std::size_t split : {std::size_t{0}, at, at + 1, text.size()}) {
+        for (Method m : Methods()) {
+          ASSERT_EQ(TextGoodBy(m, head, text, split), expected)
+              << "method " << static_cast<int>(m) << " edge at " << at << " split " << split;
+        }
+      }
+    }
+  }
+}
+
+TEST(Utf8Runs, EveryMethodAgreesWithTheStatesOverRandomRuns) {
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> choice(0, 9);
+  for (int round = 0; round < 20000; ++round) {
+    const std::string head = GoodText(random, 6);
+    std::string text = GoodText(random, std::uniform_int_distribution<std::size_t>(0, 120)(random));
+    if (choice(random) >= 3) {
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      text.insert(at, kEdges[std::uniform_int_distribution<std::size_t>(0, kEdges.size() - 1)(random)]);
+    }
+    const std::size_t split = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+    const bool expected = GoodByDecoding(head + text);
+    for (Method m : Methods()) {
+      ASSERT_EQ(TextGoodBy(m, head, text, split), expected)
+          << "method " << static_cast<int>(m) << " round " << round << " split " << split;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace svgfill::testing

@@ -229,10 +229,9 @@ class XmlTokenizer {
   struct ExpectedAttribute {
     unsigned char bytes[32];  // the name, zero after it
     std::uint32_t size = 0;   // 0: nothing expected here
-    NameId id = kNoName;
-    NameId prefix = kEmptyName;
-    NameId local = kEmptyName;
-    unsigned kinds = 0;  // AttrKinds of the name
+    unsigned kinds = 0;       // AttrKinds of the name
+    // The token's attribute as it begins: name, prefix and local part, no namespace yet.
+    XmlTokenAttr attr{kNoName, kEmptyName, kEmptyName, kEmptyName, kNoName, 0};
   };
   static constexpr std::size_t kExpectedAttributes = 8;
   struct ExpectedAttributes {

@@ -29,10 +29,8 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
   std::memset(e.bytes, 0, sizeof e.bytes);
   std::memcpy(e.bytes, written.data(), written.size());
   e.size = static_cast<std::uint32_t>(written.size());
-  e.id = a.name;
-  e.prefix = a.prefix;
-  e.local = a.local;
   e.kinds = AttrKinds(a.prefix, a.local);
+  e.attr = {a.name, a.prefix, a.local, kEmptyName, kNoName, 0};
 }
 
 void XmlTokenizer::growAttributes() { attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size()); }
@@ -77,7 +75,8 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
     at = 4;
   }
   XmlTokenAttr& a = addAttribute();
-  a = {e.id, e.prefix, e.local, kEmptyName, kNoName, static_cast<std::uint32_t>(at)};
+  a = e.attr;
+  a.entryAt = static_cast<std::uint32_t>(at);
   attrKinds_ |= e.kinds;
   // The usual value: its closing quote among the next sixteen bytes, nothing before it that a
   // rule looks at.
@@ -88,7 +87,7 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
     const unsigned size = stops.first();
     texts.reserve(at, 8 + 16);
     unsigned char* out = texts.begin() + at;
-    WriteU32(out, e.id);
+    WriteU32(out, e.attr.name);
     WriteU32(out + 4, size);
     block.store(out + 8);
     const scan::Mask feeds = block.eq('\n');
@@ -99,7 +98,7 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
   }
   p_ = p;
   texts.reserve(at, 4);
-  WriteU32(texts.begin() + at, e.id);
+  WriteU32(texts.begin() + at, e.attr.name);
   at += 4;
   return quote == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
 }

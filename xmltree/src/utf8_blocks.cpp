@@ -1,6 +1,7 @@
 #include "utf8_blocks.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -146,12 +147,68 @@ inline std::uint32_t VectorFaults(const unsigned char* before, const unsigned ch
 
 #endif
 
+#if defined(SVGFILL_UTF8_SSSE3)
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Table32(const unsigned char* t) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+// Thirty-two bytes at a time: the same look-ups in both halves of the register, each byte with
+// the three before it taken across the middle and from the block before.
+__attribute__((target("avx2"), always_inline)) inline __m256i Faults32(__m256i input,
+                                                                     __m256i before) {
+  const __m256i across = _mm256_permute2x128_si256(before, input, 0x21);
+  const __m256i prev1 = _mm256_alignr_epi8(input, across, 15);
+  const __m256i prev2 = _mm256_alignr_epi8(input, across, 14);
+  const __m256i prev3 = _mm256_alignr_epi8(input, across, 13);
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i byte1High =
+      _mm256_shuffle_epi8(Table32(kByte1High), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low));
+  const __m256i byte1Low = _mm256_shuffle_epi8(Table32(kByte1Low), _mm256_and_si256(prev1, low));
+  const __m256i byte2High =
+      _mm256_shuffle_epi8(Table32(kByte2High), _mm256_and_si256(_mm256_srli_epi16(input, 4), low));
+  const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
+  const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i must23 =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  const __m256i nonCharacter = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(prev2, _mm256_set1_epi8(static_cast<char>(0xEF))),
+                       _mm256_cmpeq_epi8(prev1, _mm256_set1_epi8(static_cast<char>(0xBF)))),
+      _mm256_cmpeq_epi8(_mm256_or_si256(input, _mm256_set1_epi8(1)),
+                        _mm256_set1_epi8(static_cast<char>(0xBF))));
+  return _mm256_or_si256(_mm256_xor_si256(must23, special), nonCharacter);
+}
+
+// The whole blocks of thirty-two bytes; `done` says how many bytes they were.
+__attribute__((target("avx2"))) bool Blocks32AreGood(const unsigned char* before,
+                                                    const unsigned char* run, std::size_t size,
+                                                    std::size_t& done) {
+  __m256i previous = _mm256_inserti128_si256(
+      _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 1);
+  __m256i faults = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run + i));
+    faults = _mm256_or_si256(faults, Faults32(input, previous));
+    previous = input;
+  }
+  done = i;
+  return _mm256_testz_si256(faults, faults) != 0;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#endif
+
 #if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
 #if defined(SVGFILL_UTF8_SSSE3)
 __attribute__((target("ssse3")))
 #endif
-bool VectorRunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
-                     bool open) {
+bool Blocks16AreGood(const unsigned char* before, const unsigned char* run, std::size_t size) {
   std::uint32_t faults = 0;
   const unsigned char* prev = before;
   std::size_t i = 0;
@@ -160,25 +217,63 @@ bool VectorRunIsGood(const unsigned char* before, const unsigned char* run, std:
     prev = run + i;
   }
   if (i < size) faults |= VectorFaults(prev, run + i) & ((1u << (size - i)) - 1);
-  if (faults != 0) return false;
+  return faults == 0;
+}
+#endif
+
+// Whether the run ends between characters, where it must.
+bool EndIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
+               bool open) {
   if (open) return true;
   if (size >= 16) return StateAfter(run + size - 16) == kBetween;
   return EndsBetweenCharacters(before, run, static_cast<unsigned>(size));
 }
-#endif
 
 }  // namespace
 
+std::span<const Method> Methods() {
+  static const std::vector<Method> methods = [] {
+    std::vector<Method> m{Method::States};
+#if defined(SVGFILL_UTF8_SSSE3)
+    if (HasSsse3()) m.push_back(Method::Blocks16);
+    if (HasSsse3() && HasAvx2()) m.push_back(Method::Blocks32);
+#elif defined(SVGFILL_UTF8_NEON)
+    m.push_back(Method::Blocks16);
+#endif
+    return m;
+  }();
+  return methods;
+}
+
+bool RunIsGoodBy(Method method, const unsigned char* before, const unsigned char* run,
+                 std::size_t size, bool open) {
+  switch (method) {
+    case Method::States:
+      break;
+    case Method::Blocks32:
+#if defined(SVGFILL_UTF8_SSSE3)
+    {
+      std::size_t done = 0;
+      if (!Blocks32AreGood(before, run, size, done)) return false;
+      if (done == size) return EndIsGood(before, run, size, open);
+      const unsigned char* last = done == 0 ? before : run + done - 16;
+      return Blocks16AreGood(last, run + done, size - done) && EndIsGood(before, run, size, open);
+    }
+#endif
+      [[fallthrough]];
+    case Method::Blocks16:
+#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
+      return Blocks16AreGood(before, run, size) && EndIsGood(before, run, size, open);
+#endif
+      break;
+  }
+  return RunIsGoodByStates(before, run, size, open);
+}
+
 bool RunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
                bool open) {
-#if defined(SVGFILL_UTF8_SSSE3)
-  if (!HasSsse3()) return RunIsGoodByStates(before, run, size, open);
-#endif
-#if defined(SVGFILL_UTF8_SSSE3) || defined(SVGFILL_UTF8_NEON)
-  return VectorRunIsGood(before, run, size, open);
-#else
-  return RunIsGoodByStates(before, run, size, open);
-#endif
+  static const Method best = Methods().back();
+  return RunIsGoodBy(best, before, run, size, open);
 }
 
 bool BlockIsGood(const unsigned char* before, const unsigned char* block, unsigned size,

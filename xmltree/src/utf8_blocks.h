@@ -7,12 +7,14 @@
 // A block is tested together with the sixteen bytes before it (the block before, or zeros at
 // the start of a text), so that a character may cross from one block into the next.
 //
-// On x86-64 the table look-ups need SSSE3, which the processor is asked for once; on 64-bit Arm,
-// NEON always has them. Elsewhere the state machine tests the block.
+// On x86-64 the table look-ups need SSSE3, and take thirty-two bytes at a time with AVX2; the
+// processor is asked once which it has. On 64-bit Arm, NEON always has them. Elsewhere the
+// state machine tests the block.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "utf8_check.h"
 
@@ -45,6 +47,13 @@ namespace svgfill::xmltree::utf8 {
 // bytes at `before` ahead of it; `run` has sixteen readable bytes after its end.
 [[nodiscard]] bool RunIsGood(const unsigned char* before, const unsigned char* run,
                              std::size_t size, bool open);
+
+// The ways of testing a run; Methods() lists those this processor has, the fastest last, which
+// RunIsGood uses. RunIsGoodBy tests by the one given, for the tests that compare them.
+enum class Method : unsigned char { States, Blocks16, Blocks32 };
+[[nodiscard]] std::span<const Method> Methods();
+[[nodiscard]] bool RunIsGoodBy(Method method, const unsigned char* before, const unsigned char* run,
+                               std::size_t size, bool open);
 
 // The same by the state machine alone: for processors without the table look-ups, and for the
 // tests that compare the two.
