@@ -103,7 +103,8 @@ class HashIndex {
   // Probes beyond this many are taken as a document steering keys together.
   static constexpr std::size_t kLongProbe = 64;
 
-  HashIndex() : slots_(16) {}
+  // Room for the names of a small document without growing.
+  HashIndex() : slots_(256) {}
 
   [[nodiscard]] const HashSeed& seed() const noexcept { return seed_; }
 

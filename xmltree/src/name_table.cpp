@@ -58,6 +58,7 @@ HashSeed RandomHashSeed() {
 }
 
 NameTable::NameTable(Arena& arena) : arena_(arena) {
+  entries_.reserve(kInitialNames);
   for (std::string_view preset : {std::string_view{}, std::string_view("xml"),
                                   std::string_view("xmlns"),
                                   std::string_view("http://www.w3.org/XML/1998/namespace")}) {
@@ -65,9 +66,9 @@ NameTable::NameTable(Arena& arena) : arena_(arena) {
   }
 }
 
-NameId NameTable::find(std::string_view text) const {
+NameTable::Found NameTable::lookup(std::string_view text) const {
   const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
-  return index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; });
+  return {index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; }), hash};
 }
 
 NameId NameTable::intern(std::string_view text) {
@@ -107,7 +108,9 @@ void NameTable::split(NameId id) {
 }
 
 QualifiedNames::QualifiedNames(Arena& arena, const NameTable& names, Form form)
-    : arena_(arena), names_(names), form_(form) {}
+    : arena_(arena), names_(names), form_(form) {
+  entries_.reserve(kInitialNames);
+}
 
 std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space) {
   const std::uint64_t hash = HashIds(prefix, local, space, index_.seed());

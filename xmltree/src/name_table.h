@@ -23,6 +23,9 @@ inline constexpr NameId kXmlPrefix = 1;     // "xml"
 inline constexpr NameId kXmlnsName = 2;     // "xmlns"
 inline constexpr NameId kXmlNamespace = 3;  // the namespace name bound to the prefix xml
 
+// The names a small document has, which the tables hold before they first grow.
+inline constexpr std::size_t kInitialNames = 128;
+
 class NameTable {
  public:
   // What a name as written is made of, worked out once per name.
@@ -37,7 +40,17 @@ class NameTable {
   // The id of `text`, added (and copied into the arena) when it is new.
   [[nodiscard]] NameId intern(std::string_view text);
   // The id of `text`, or kNoName when the table does not hold it.
-  [[nodiscard]] NameId find(std::string_view text) const;
+  [[nodiscard]] NameId find(std::string_view text) const { return lookup(text).id; }
+  // The same with the hash it was looked up by, with which addNew adds it when it is missing
+  // (nothing may be added in between).
+  struct Found {
+    NameId id;
+    std::uint64_t hash;
+  };
+  [[nodiscard]] Found lookup(std::string_view text) const;
+  [[nodiscard]] NameId addNew(std::string_view text, std::uint64_t hash) {
+    return add(arena_.copy(text), hash);
+  }
 
   [[nodiscard]] std::string_view text(NameId id) const { return entries_[id].text; }
   // Whether the name was found to pass the XML name test (markName) as the name of an element,

@@ -1,9 +1,11 @@
 #include "namespace_bindings.h"
 
+#include <algorithm>
+
 namespace svgfill::xmltree {
 
 void NamespaceBindings::bind(NameId prefix, NameId uri) {
-  if (prefix >= bound_.size()) bound_.resize(std::size_t{prefix} + 1, kNoName);
+  if (prefix >= bound_.size()) bound_.resize(std::max(std::size_t{prefix} + 1, kInitialNames), kNoName);
   undo_.push_back({prefix, bound_[prefix]});
   bound_[prefix] = uri;
 }

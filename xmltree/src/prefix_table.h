@@ -3,6 +3,7 @@
 // names are name ids, so every step takes constant time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,7 @@ class PrefixTable {
 
  private:
   Entry& slot(NameId space) {
-    if (space >= entries_.size()) entries_.resize(std::size_t{space} + 1);
+    if (space >= entries_.size()) entries_.resize(std::max(std::size_t{space} + 1, kInitialNames));
     return entries_[space];
   }
 

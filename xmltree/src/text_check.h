@@ -8,6 +8,17 @@ namespace svgfill::xmltree {
 // True when `name` is UTF-8 whose first character may begin a name and whose others may follow.
 [[nodiscard]] bool IsXmlName(std::string_view name);
 
+// IsXmlName for a run of bytes that are each an ASCII name character (letter, digit, _ : . -)
+// or beyond ASCII, as the tokenizer reads names: without a byte beyond ASCII only the first byte
+// can be wrong.
+[[nodiscard]] inline bool IsXmlNameRun(std::string_view run) {
+  unsigned char any = 0;
+  for (char c : run) any |= static_cast<unsigned char>(c);
+  if (run.empty() || (any & 0x80) != 0) return IsXmlName(run);
+  const char first = run.front();
+  return !(first >= '0' && first <= '9') && first != '-' && first != '.';
+}
+
 // `text` without the characters of the Unicode White_Space property at both ends.
 [[nodiscard]] std::string_view TrimWhiteSpace(std::string_view text);
 

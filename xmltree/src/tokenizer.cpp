@@ -115,14 +115,15 @@ XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
   const Scan s = readName(written);
   if (s != Scan::Ok) return s;
   NameTable& names = storage_.names;
-  id = names.find(written);
+  const NameTable::Found found = names.lookup(written);
+  id = found.id;
   if (id == kNoName || !names.isName(id)) {
-    if (!IsXmlName(written)) {
+    if (!IsXmlNameRun(written)) {
       std::string description = "invalid XML name: ";
       description += written;
       return syntaxError(description);
     }
-    if (id == kNoName) id = names.intern(written);
+    if (id == kNoName) id = names.addNew(written, found.hash);
     names.markName(id);
   }
   cacheName(written, id);

@@ -1,4 +1,5 @@
 // Start tags with their attributes, end tags, and the namespace bindings they make and undo.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -20,7 +21,7 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
                                    std::string_view written) {
   const std::size_t index = attrCount_ - 1;
   if (index >= kExpectedAttributes || written.size() > 31) return;
-  if (element >= expectedOf_.size()) expectedOf_.resize(std::size_t{element} + 1, 0xFFFFFFFF);
+  if (element >= expectedOf_.size()) expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
   if (expectedOf_[element] == 0xFFFFFFFF) {
     expectedOf_[element] = static_cast<std::uint32_t>(expected_.size());
     expected_.emplace_back();
