@@ -168,5 +168,25 @@ const Case kTokenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Tokens, ReadWriteTest, ::testing::ValuesIn(kTokenCases),
                          CaseNamer{});
 
+// The tables of names begin with room for a small document's and grow past it: on either side
+// of that, and far past it, every name (element, attribute, prefix, namespace) comes out as it
+// went in, twice over, the second time from what the reader kept of the first.
+TEST(ReadWriteNames, ManyDistinctNamesComeOutAsTheyWentIn) {
+  for (int count : {127, 128, 129, 257, 1000}) {
+    std::string in = "<r>";
+    std::string element;
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        element = "<e" + n + " a" + n + "=\"v\" p" + n + ":b=\"w\" xmlns:p" + n + "=\"urn:" + n +
+                  "\"></e" + n + ">";
+        in += element;
+      }
+    }
+    in += "</r>";
+    ExpectOutcome({"many names", in, kDecl + in});
+  }
+}
+
 }  // namespace
 }  // namespace svgfill::testing
