@@ -211,6 +211,32 @@ template <class Stops>
   return {size, lines};
 }
 
+// CopyUntil without counting line feeds, two blocks a step: for the writer. Returns where it
+// stopped.
+template <class Stops>
+[[nodiscard]] inline std::size_t CopyBefore(const unsigned char* p, std::size_t size,
+                                            unsigned char* out, Stops stops) {
+  std::size_t i = 0;
+  for (; i + 2 * kBlock <= size; i += 2 * kBlock) {
+    const Block a = Block::Load(p + i);
+    const Block b = Block::Load(p + i + kBlock);
+    const Mask hitsA = stops(a);
+    const Mask hitsB = stops(b);
+    a.store(out + i);
+    b.store(out + i + kBlock);
+    if ((hitsA | hitsB).any()) return hitsA.any() ? i + hitsA.first() : i + kBlock + hitsB.first();
+  }
+  for (; i < size; i += kBlock) {
+    const Block b = Block::Load(p + i);
+    const std::size_t left = size - i;
+    Mask hits = stops(b);
+    if (left < kBlock) hits = hits | ~Mask::Before(static_cast<unsigned>(left));
+    b.store(out + i);
+    if (hits.any()) return i + hits.first();
+  }
+  return size;
+}
+
 // Skips the bytes of [p, p + size) up to the first for which `stops` holds, counting line feeds.
 template <class Stops>
 [[nodiscard]] inline Stop SkipUntil(const unsigned char* p, std::size_t size, Stops stops) {

@@ -221,6 +221,19 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           wide |= block.high().before(n).any();
           taken += n;
           if (n < scan::kBlock) break;
+          // Two blocks a step while neither holds a stop, which is most of a long text.
+          while (available - taken >= 2 * scan::kBlock) {
+            const scan::Block a = scan::Block::Load(p_ + taken);
+            const scan::Block b = scan::Block::Load(p_ + taken + scan::kBlock);
+            if ((Rules{}(a) | Rules{}(b)).any()) break;
+            a.store(out + taken);
+            b.store(out + taken + scan::kBlock);
+            const scan::Mask feedsA = a.eq('\n');
+            const scan::Mask feedsB = b.eq('\n');
+            if ((feedsA | feedsB).any()) lines += feedsA.count() + feedsB.count();
+            wide |= (a.high() | b.high()).any();
+            taken += 2 * scan::kBlock;
+          }
         }
         // The run's characters beyond ASCII, all at once; where it holds a fault, which comes
         // first and what it is. Open: the run goes on in the next buffer.

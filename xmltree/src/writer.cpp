@@ -87,11 +87,11 @@ class Output {
     while (left != 0) {
       const std::size_t n = std::min(left, kSize / 2);
       unsigned char* at = room(n);
-      const scan::Stop s = scan::CopyUntil(p, n, at, scan::EscapedCharacters{});
-      used_ += s.at;
-      p += s.at;
-      left -= s.at;
-      if (s.at == n) continue;
+      const std::size_t copied = scan::CopyBefore(p, n, at, scan::EscapedCharacters{});
+      used_ += copied;
+      p += copied;
+      left -= copied;
+      if (copied == n) continue;
       switch (*p) {
         case '&': putName(kAmp); break;
         case '\'': putName(kApos); break;
