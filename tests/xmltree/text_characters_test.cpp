@@ -34,33 +34,66 @@ std::string Refusal(const std::string& text) {
   return "";
 }
 
-std::string RandomText(std::mt19937& random) {
-  static const std::string kPieces[] = {
-      "a", "text ", "\xC3\xA9", "\xCE\xBA\xCF\x8C", "\xE6\x88\x91", "\xED\x9F\xBF",
-      "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\t", "\n"};
+// A text as written in the document, and the characters it stands for.
+struct Text {
+  std::string written;
+  std::string characters;
+};
+
+Text RandomText(std::mt19937& random) {
+  struct Piece {
+    const char* written;
+    const char* characters;
+  };
+  static const Piece kPieces[] = {
+      {"a", "a"}, {"text ", "text "}, {"\xC3\xA9", "\xC3\xA9"}, {"\xCE\xBA\xCF\x8C", "\xCE\xBA\xCF\x8C"},
+      {"\xE6\x88\x91", "\xE6\x88\x91"}, {"\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"}, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"}, {"\t", "\t"}, {"\n", "\n"},
+      {"&amp;", "&"}, {"&lt;", "<"}, {">", ">"}, {"'", "'"}, {"&#x4E2D;", "\xE4\xB8\xAD"}};
   static const std::string kFaults[] = {
       "\xC3", "\xE6\x88", "\xF0\x9F\x98", "\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
       "\xFF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x1F"};
-  std::string text;
+  Text text;
   const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<std::size_t> fault(0, std::size(kFaults) - 1);
   const bool faulty = std::uniform_int_distribution<int>(0, 2)(random) != 0;
   const std::size_t faultAt = std::uniform_int_distribution<std::size_t>(0, length)(random);
-  while (text.size() < length) {
-    if (faulty && text.size() >= faultAt && text.size() < faultAt + 4) text += kFaults[fault(random)];
-    text += kPieces[piece(random)];
+  while (text.written.size() < length) {
+    if (faulty && text.written.size() >= faultAt && text.written.size() < faultAt + 4) {
+      text.written += kFaults[fault(random)];
+    }
+    const Piece& p = kPieces[piece(random)];
+    text.written += p.written;
+    text.characters += p.characters;
   }
   return text;
+}
+
+// The writer's form of character data.
+std::string Escaped(const std::string& characters) {
+  std::string out;
+  for (char c : characters) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&#34;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
 TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {
-    const std::string text = RandomText(random);
-    const std::string refusal = Refusal(text);
-    const std::string inputs[] = {"<r>" + text + "</r>", "<r v=\"" + text + "\"/>",
-                                  "<r><![CDATA[" + text + "]]></r>"};
+    const Text text = RandomText(random);
+    const std::string refusal = Refusal(text.written);
+    const std::string inputs[] = {"<r>" + text.written + "</r>", "<r v=\"" + text.written + "\"/>",
+                                  "<r><![CDATA[" + text.written + "]]></r>"};
     for (const std::string& input : inputs) {
       SCOPED_TRACE(input.substr(0, 40));
       RoundTrip result = ReadAndWrite(input);
@@ -69,9 +102,14 @@ TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
       } else {
         // Reported where the text ends: after all of its line feeds.
         long long lines = 1;
-        for (char c : text) lines += c == '\n';
+        for (char c : text.written) lines += c == '\n';
         EXPECT_EQ(result.error, "XML syntax error on line " + std::to_string(lines) + ": " + refusal);
       }
+    }
+    // Good character data comes out as the characters it stands for, escaped.
+    if (refusal.empty()) {
+      EXPECT_EQ(ReadAndWrite(inputs[0]).output,
+                "<?xml version=\"1.0\"?><r>" + Escaped(text.characters) + "</r>");
     }
   }
 }
