@@ -24,113 +24,109 @@
 namespace {
 
 class StdoutWriter final : public pugi::xml_writer {
-public:
-    void write(const void* data, size_t size) override
-    {
-        if (size != 0 && std::fwrite(data, 1, size, stdout) != size) {
-            failed = true;
-        }
+ public:
+  void write(const void* data, size_t size) override {
+    if (size != 0 && std::fwrite(data, 1, size, stdout) != size) {
+      failed = true;
     }
-    bool failed = false;
+  }
+  bool failed = false;
 };
 
-void rename_foo(pugi::xml_node root)
-{
-    // Iterative pre-order walk over all elements (no recursion limits).
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            pugi::xml_attribute label = node.attribute("inkscape:label");
-            if (label && std::strcmp(label.value(), "foo") == 0) {
-                node.set_name("bar");
-            }
-            if (node.first_child()) {
-                node = node.first_child();
-                continue;
-            }
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            if (node == root) {
-                return;
-            }
-        }
-        if (node) {
-            node = node.next_sibling();
-        }
+void rename_foo(pugi::xml_node root) {
+  // Iterative pre-order walk over all elements (no recursion limits).
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      pugi::xml_attribute label = node.attribute("inkscape:label");
+      if (label && std::strcmp(label.value(), "foo") == 0) {
+        node.set_name("bar");
+      }
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
     }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (node == root) {
+        return;
+      }
+    }
+    if (node) {
+      node = node.next_sibling();
+    }
+  }
 }
 
 // Reads all of standard input into one buffer from malloc (pugixml's default allocator), which
 // load_buffer_inplace_own then owns.  Returns false on a read error or when memory runs out.
-bool read_stdin(char*& data, size_t& size)
-{
-    size_t capacity = 1 << 20;
-    size = 0;
-    data = static_cast<char*>(std::malloc(capacity));
-    if (data == nullptr) {
+bool read_stdin(char*& data, size_t& size) {
+  size_t capacity = 1 << 20;
+  size = 0;
+  data = static_cast<char*>(std::malloc(capacity));
+  if (data == nullptr) {
+    return false;
+  }
+  for (;;) {
+    if (size == capacity) {
+      capacity *= 2;
+      char* grown = static_cast<char*>(std::realloc(data, capacity));
+      if (grown == nullptr) {
+        std::free(data);
         return false;
+      }
+      data = grown;
     }
-    for (;;) {
-        if (size == capacity) {
-            capacity *= 2;
-            char* grown = static_cast<char*>(std::realloc(data, capacity));
-            if (grown == nullptr) {
-                std::free(data);
-                return false;
-            }
-            data = grown;
-        }
-        size_t n = std::fread(data + size, 1, capacity - size, stdin);
-        size += n;
-        if (n == 0) {
-            if (std::ferror(stdin)) {
-                std::free(data);
-                return false;
-            }
-            return true;
-        }
+    size_t n = std::fread(data + size, 1, capacity - size, stdin);
+    size += n;
+    if (n == 0) {
+      if (std::ferror(stdin)) {
+        std::free(data);
+        return false;
+      }
+      return true;
     }
+  }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fputs("panic: usage: pugixml_fill FILE\n", stderr);
-        return 2;
-    }
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("panic: usage: pugixml_fill FILE\n", stderr);
+    return 2;
+  }
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    pugi::xml_document doc;
-    const unsigned parse = pugi::parse_full | pugi::parse_ws_pcdata;
-    pugi::xml_parse_result result;
-    if (std::strcmp(argv[1], "-") == 0) {
-        char* data = nullptr;
-        size_t size = 0;
-        if (!read_stdin(data, size)) {
-            std::fputs("panic: cannot read standard input\n", stderr);
-            return 2;
-        }
-        result = doc.load_buffer_inplace_own(data, size, parse, pugi::encoding_auto);
-    } else {
-        result = doc.load_file(argv[1], parse, pugi::encoding_auto);
+  pugi::xml_document doc;
+  const unsigned parse = pugi::parse_full | pugi::parse_ws_pcdata;
+  pugi::xml_parse_result result;
+  if (std::strcmp(argv[1], "-") == 0) {
+    char* data = nullptr;
+    size_t size = 0;
+    if (!read_stdin(data, size)) {
+      std::fputs("panic: cannot read standard input\n", stderr);
+      return 2;
     }
-    if (!result) {
-        std::fprintf(stderr, "panic: %s: %s at offset %lld\n", argv[1], result.description(),
-                     static_cast<long long>(result.offset));
-        return 2;
-    }
-    rename_foo(doc);
+    result = doc.load_buffer_inplace_own(data, size, parse, pugi::encoding_auto);
+  } else {
+    result = doc.load_file(argv[1], parse, pugi::encoding_auto);
+  }
+  if (!result) {
+    std::fprintf(stderr, "panic: %s: %s at offset %lld\n", argv[1], result.description(),
+                 static_cast<long long>(result.offset));
+    return 2;
+  }
+  rename_foo(doc);
 
-    StdoutWriter out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    out.write("\n", 1);
-    if (out.failed || std::fflush(stdout) != 0) {
-        std::fputs("panic: cannot write to stdout\n", stderr);
-        return 2;
-    }
-    return 0;
+  StdoutWriter out;
+  doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+  out.write("\n", 1);
+  if (out.failed || std::fflush(stdout) != 0) {
+    std::fputs("panic: cannot write to stdout\n", stderr);
+    return 2;
+  }
+  return 0;
 }

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Checks every C++ file of the repository (*.cpp and *.h that git tracks) against .clang-format
 # with Debian 12's clang-format 14, and fails naming each file that it would change, with the
-# number of lines. Files listed in tools/format-pending.txt are not yet formatted: they are
-# counted but do not fail, and an entry whose file is formatted by now is reported for removal.
+# number of lines.
 #   tools/check_format.sh          check
-#   tools/check_format.sh --fix    format every file in place (and then empty the pending list)
+#   tools/check_format.sh --fix    format every file in place
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,30 +23,13 @@ if [ "${1:-}" = "--fix" ]; then
   exit 0
 fi
 
-declare -A pending=()
-while read -r line; do
-  line=${line%%#*}
-  line=${line//[[:space:]]/}
-  [ -n "$line" ] && pending[$line]=1
-done < <(cat tools/format-pending.txt 2>/dev/null || true)
-
 failed=0
-pending_files=0
-pending_lines=0
 for f in "${files[@]}"; do
   lines=$("$format" --style=file "$f" | diff "$f" - | grep -c '^<' || true)
-  if [ -n "${pending[$f]:-}" ]; then
-    if [ "$lines" -eq 0 ]; then
-      echo "check_format: $f is formatted now; remove it from tools/format-pending.txt"
-    else
-      pending_files=$((pending_files + 1))
-      pending_lines=$((pending_lines + lines))
-    fi
-  elif [ "$lines" -ne 0 ]; then
+  if [ "$lines" -ne 0 ]; then
     echo "check_format: $f: $lines lines differ from .clang-format ($format -i $f)"
     failed=1
   fi
 done
-echo "check_format: ${#files[@]} files with $("$format" --version | grep -o 'version [0-9.]*');" \
-  "$pending_files not yet formatted ($pending_lines lines, tools/format-pending.txt)"
+echo "check_format: ${#files[@]} files with $("$format" --version | grep -o 'version [0-9.]*')"
 exit "$failed"

@@ -10,7 +10,9 @@ using filler::Action;
 using filler::ActionKind;
 using xmltree::QuoteString;
 
-Error Usage(std::string message) { return Error(ErrorKind::InvalidArgument, std::move(message)); }
+Error Usage(std::string message) {
+  return Error(ErrorKind::InvalidArgument, std::move(message));
+}
 
 // "--text LABEL=TEXT": the first "=" ends the label.
 Error ParseAction(std::string_view option, std::string_view text, Arguments& args) {
@@ -119,7 +121,8 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     bool known = name == "--rename" || name == "--text" || name == "--attr" || name == "-o" ||
                  name == "--output" || name == "--rows" || name == "--out";
     if (!known) {
-      result.err = Usage("unknown option " + QuoteString(arg) + " (svgfill-merge --help lists them)");
+      result.err =
+          Usage("unknown option " + QuoteString(arg) + " (svgfill-merge --help lists them)");
       return result;
     }
     if (!inlineValue) {

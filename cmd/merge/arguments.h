@@ -15,10 +15,10 @@ namespace svgfill::merge {
 struct Arguments {
   bool help = false;
   bool version = false;
-  std::vector<filler::Action> actions;  // --rename, --text and --attr, in their order
-  std::string templatePath;             // "-" for standard input
-  std::optional<std::string> output;    // -o FILE
-  std::optional<std::string> rows;      // --rows DATA.csv ("-" for standard input)
+  std::vector<filler::Action> actions;    // --rename, --text and --attr, in their order
+  std::string templatePath;               // "-" for standard input
+  std::optional<std::string> output;      // -o FILE
+  std::optional<std::string> rows;        // --rows DATA.csv ("-" for standard input)
   std::optional<std::string> outPattern;  // --out PATTERN
 };
 

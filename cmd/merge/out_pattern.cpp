@@ -8,7 +8,9 @@ namespace {
 
 using xmltree::QuoteString;
 
-Error Refuse(std::string message) { return Error(ErrorKind::InvalidArgument, std::move(message)); }
+Error Refuse(std::string message) {
+  return Error(ErrorKind::InvalidArgument, std::move(message));
+}
 
 }  // namespace
 
@@ -116,8 +118,8 @@ Error OutPattern::expand(std::uint64_t row, std::span<const std::string_view> ce
   }
   checkName(path.size());
   if (badValue == nullptr) return {};
-  return Refuse("column " + QuoteString(badValue->columnName) + ": the value makes a name of the path " +
-                badName + ": " + QuoteString(path));
+  return Refuse("column " + QuoteString(badValue->columnName) +
+                ": the value makes a name of the path " + badName + ": " + QuoteString(path));
 }
 
 }  // namespace svgfill::merge

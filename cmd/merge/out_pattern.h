@@ -30,9 +30,9 @@ class OutPattern {
  private:
   struct Piece {
     enum class Kind : unsigned char { Literal, RowNumber, Column } kind;
-    std::string literal;       // for Literal
-    std::size_t column = 0;    // for Column
-    std::string columnName;    // for Column, for messages
+    std::string literal;     // for Literal
+    std::size_t column = 0;  // for Column
+    std::string columnName;  // for Column, for messages
   };
   std::vector<Piece> pieces_;
 };

@@ -71,7 +71,9 @@ int CloseDescriptor(int fd) {
 
 }  // namespace
 
-OutputFiles::OutputFiles() : pid_(std::to_string(::getpid())) { InstallSignalCleanup(); }
+OutputFiles::OutputFiles() : pid_(std::to_string(::getpid())) {
+  InstallSignalCleanup();
+}
 
 OutputFiles::~OutputFiles() = default;
 

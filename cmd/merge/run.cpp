@@ -64,7 +64,9 @@ DocumentWriter WriterOf(Template& filled) {
   return [&filled](OutputSink& sink) { return filled.write(sink) && sink.write("\n"); };
 }
 
-Error Refuse(std::string message) { return Error(ErrorKind::InvalidArgument, std::move(message)); }
+Error Refuse(std::string message) {
+  return Error(ErrorKind::InvalidArgument, std::move(message));
+}
 
 // One action per column of the header: LABEL for its text, LABEL@NAME for an attribute.
 Error ColumnActions(const std::string& csvName, const std::vector<std::string>& columns,
@@ -110,7 +112,8 @@ Error WriteDocumentPerRow(const Arguments& args) {
   CsvReader csv(rows.source(), rows.name());
   CsvReader::Status status = csv.next();
   if (status == CsvReader::Status::Failed) return csv.error();
-  if (status == CsvReader::Status::End) return Refuse(rows.name() + ": no header row: the file is empty");
+  if (status == CsvReader::Status::End)
+    return Refuse(rows.name() + ": no header row: the file is empty");
   const std::vector<std::string> columns(csv.cells().begin(), csv.cells().end());
 
   std::vector<Action> actions = args.actions;
@@ -139,8 +142,9 @@ Error WriteDocumentPerRow(const Arguments& args) {
     ++row;
     std::span<const std::string_view> cells = csv.cells();
     if (cells.size() != columns.size()) {
-      return rowError(Refuse(std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
-                             ", but the header has " + std::to_string(columns.size())));
+      return rowError(Refuse(std::to_string(cells.size()) +
+                             (cells.size() == 1 ? " cell" : " cells") + ", but the header has " +
+                             std::to_string(columns.size())));
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (Error err = filled.set(firstColumn + i, cells[i])) return rowError(std::move(err));

@@ -8,18 +8,30 @@ namespace svgfill::merge {
 
 std::string DescribeError(int errorNumber) {
   switch (errorNumber) {
-    case ENOSPC: return "no space left on device";
-    case EDQUOT: return "disk quota exceeded";
-    case EFBIG: return "file too large";
-    case EPIPE: return "broken pipe";
-    case EBADF: return "bad file descriptor";
-    case EROFS: return "read-only file system";
-    case EEXIST: return "file exists";
-    case EBUSY: return "device or resource busy";
-    case ETXTBSY: return "text file busy";
-    case EXDEV: return "invalid cross-device link";
-    case EAGAIN: return "resource temporarily unavailable";
-    default: return cmd::ErrorDescription(errorNumber);
+    case ENOSPC:
+      return "no space left on device";
+    case EDQUOT:
+      return "disk quota exceeded";
+    case EFBIG:
+      return "file too large";
+    case EPIPE:
+      return "broken pipe";
+    case EBADF:
+      return "bad file descriptor";
+    case EROFS:
+      return "read-only file system";
+    case EEXIST:
+      return "file exists";
+    case EBUSY:
+      return "device or resource busy";
+    case ETXTBSY:
+      return "text file busy";
+    case EXDEV:
+      return "invalid cross-device link";
+    case EAGAIN:
+      return "resource temporarily unavailable";
+    default:
+      return cmd::ErrorDescription(errorNumber);
   }
 }
 

@@ -33,7 +33,9 @@ struct Case {
 };
 
 // Test names in listings show the case name rather than the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FillTest : public ::testing::TestWithParam<Case> {};
 
@@ -46,27 +48,42 @@ TEST_P(FillTest, FillsExactlyTheLabelledElements) {
 
 const Case kCases[] = {
     {"empty table", "<g inkscape:label=\"foo\"/>", {}, "<g inkscape:label=\"foo\"></g>"},
-    {"label nobody carries", "<g inkscape:label=\"x\"/>", {{"foo", "bar"}},
+    {"label nobody carries",
+     "<g inkscape:label=\"x\"/>",
+     {{"foo", "bar"}},
      "<g inkscape:label=\"x\"></g>"},
-    {"several depths", "<text inkscape:label=\"foo\">a<tspan inkscape:label=\"foo\">b</tspan></text>",
+    {"several depths",
+     "<text inkscape:label=\"foo\">a<tspan inkscape:label=\"foo\">b</tspan></text>",
      {{"foo", "bar"}},
      "<bar inkscape:label=\"foo\">a<bar inkscape:label=\"foo\">b</bar></bar>"},
-    {"case and white space differ", "<g inkscape:label=\"Foo\"/><g inkscape:label=\" foo\"/>",
-     {{"foo", "bar"}}, "<g inkscape:label=\"Foo\"></g><g inkscape:label=\" foo\"></g>"},
-    {"key with quotes and brackets", "<g inkscape:label=\"a'b&quot;[c]=d\"/>",
-     {{"a'b\"[c]=d", "bar"}}, "<bar inkscape:label=\"a&#39;b&#34;[c]=d\"></bar>"},
-    {"empty key", "<g inkscape:label=\"\"/><g/>", {{"", "e"}},
+    {"case and white space differ",
+     "<g inkscape:label=\"Foo\"/><g inkscape:label=\" foo\"/>",
+     {{"foo", "bar"}},
+     "<g inkscape:label=\"Foo\"></g><g inkscape:label=\" foo\"></g>"},
+    {"key with quotes and brackets",
+     "<g inkscape:label=\"a'b&quot;[c]=d\"/>",
+     {{"a'b\"[c]=d", "bar"}},
+     "<bar inkscape:label=\"a&#39;b&#34;[c]=d\"></bar>"},
+    {"empty key",
+     "<g inkscape:label=\"\"/><g/>",
+     {{"", "e"}},
      "<e inkscape:label=\"\"></e><g></g>"},
-    {"key written with a reference", "<g inkscape:label=\"R&amp;D\"/>", {{"R&D", "rd"}},
+    {"key written with a reference",
+     "<g inkscape:label=\"R&amp;D\"/>",
+     {{"R&D", "rd"}},
      "<rd inkscape:label=\"R&amp;D\"></rd>"},
     {"label without prefix or with another local name",
      "<g label=\"foo\"/><g inkscape:Label=\"foo\"/><g sodipodi:label=\"foo\"/>",
      {{"foo", "bar"}},
      "<g label=\"foo\"></g><g inkscape:Label=\"foo\"></g><g sodipodi:label=\"foo\"></g>"},
-    {"processing instruction with the label", "<?pi inkscape:label=\"foo\"?>", {{"foo", "bar"}},
+    {"processing instruction with the label",
+     "<?pi inkscape:label=\"foo\"?>",
+     {{"foo", "bar"}},
      "<?pi inkscape:label=\"foo\"?>"},
-    {"entries never chain", "<g inkscape:label=\"a\"/><g inkscape:label=\"b\"/>",
-     {{"a", "b"}, {"b", "c"}}, "<b inkscape:label=\"a\"></b><c inkscape:label=\"b\"></c>"},
+    {"entries never chain",
+     "<g inkscape:label=\"a\"/><g inkscape:label=\"b\"/>",
+     {{"a", "b"}, {"b", "c"}},
+     "<b inkscape:label=\"a\"></b><c inkscape:label=\"b\"></c>"},
     {"filled element keeps prefix, attributes and children",
      "<svg:g xmlns:svg=\"http://www.w3.org/2000/svg\" inkscape:label=\"foo\" id=\"k\">z<a/></svg:g>",
      {{"foo", "bar"}},
@@ -82,9 +99,9 @@ TEST(Fill, OutermostElementIsACandidate) {
 }
 
 TEST(Fill, ElementWithTwoLabelsGetsOneOfTheValues) {
-  filler::FillResult result = FillText(
-      "<svg xmlns:inkscape=\"I\"><g inkscape:label=\"a\" inkscape:label=\"b\"/></svg>",
-      {{"a", "x"}, {"b", "y"}});
+  filler::FillResult result =
+      FillText("<svg xmlns:inkscape=\"I\"><g inkscape:label=\"a\" inkscape:label=\"b\"/></svg>",
+               {{"a", "x"}, {"b", "y"}});
   EXPECT_FALSE(result.err);
   bool x = result.filledSvg.find("<x ") != std::string::npos;
   bool y = result.filledSvg.find("<y ") != std::string::npos;

@@ -38,8 +38,12 @@ void Release(void* p) noexcept {
 }  // namespace
 
 // Every form that the library's containers use: a sanitizer's own would not carry the size.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try {
     return Allocate(size);
@@ -50,12 +54,24 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p) noexcept {
+  Release(p);
+}
+void operator delete[](void* p) noexcept {
+  Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  Release(p);
+}
 
 namespace svgfill::testing {
 namespace {
@@ -75,8 +91,9 @@ TEST(TemplateReuse, TenThousandRowsHoldNoMoreThanOne) {
       "<svg xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
   for (int i = 0; i < 50; ++i) {
-    svg += "<g><text inkscape:label=\"name\"><tspan>x</tspan></text>"
-           "<image inkscape:label=\"photo\"/></g>";
+    svg +=
+        "<g><text inkscape:label=\"name\"><tspan>x</tspan></text>"
+        "<image inkscape:label=\"photo\"/></g>";
   }
   svg += "</svg>";
   SplitSource source(svg);

@@ -56,7 +56,9 @@ struct Case {
   std::string filledBody;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TemplateTest : public ::testing::TestWithParam<Case> {};
 
@@ -90,15 +92,19 @@ const Case kCases[] = {
      "<text inkscape:label=\"name\" x=\"1\"><tspan id=\"s\" x=\"1\">Ada Lovelace</tspan></text>"},
     {"other text nodes become empty, child elements stay",
      "<text inkscape:label=\"t\">a<tspan style=\"b\">b</tspan>c<!--d--></text>",
-     {Text("t", "N")}, "<text inkscape:label=\"t\">N<tspan style=\"b\"></tspan><!--d--></text>"},
+     {Text("t", "N")},
+     "<text inkscape:label=\"t\">N<tspan style=\"b\"></tspan><!--d--></text>"},
     {"an element without text gets a text node last",
-     "<g inkscape:label=\"t\"><rect/></g><rect inkscape:label=\"t\"/>", {Text("t", "N")},
+     "<g inkscape:label=\"t\"><rect/></g><rect inkscape:label=\"t\"/>",
+     {Text("t", "N")},
      "<g inkscape:label=\"t\"><rect></rect>N</g><rect inkscape:label=\"t\">N</rect>"},
     {"white space before the tspan is the first text",
-     "<text inkscape:label=\"t\">\n <tspan>x</tspan></text>", {Text("t", "N")},
+     "<text inkscape:label=\"t\">\n <tspan>x</tspan></text>",
+     {Text("t", "N")},
      "<text inkscape:label=\"t\">N<tspan></tspan></text>"},
     {"a CDATA section is text and is escaped from then on",
-     "<text inkscape:label=\"t\"><![CDATA[x]]><![CDATA[y]]></text>", {Text("t", "a]]>b")},
+     "<text inkscape:label=\"t\"><![CDATA[x]]><![CDATA[y]]></text>",
+     {Text("t", "a]]>b")},
      "<text inkscape:label=\"t\">a]]&gt;b</text>"},
     {"the five characters are escaped",
      "<text inkscape:label=\"t\">x</text><g inkscape:label=\"a\"/>",
@@ -118,9 +124,11 @@ const Case kCases[] = {
      {Text("card", "C"), Text("name", "N")},
      "<g inkscape:label=\"card\"><text inkscape:label=\"name\">N</text>C</g>"},
     {"one label nested in itself",
-     "<g inkscape:label=\"t\">a<g inkscape:label=\"t\">b</g>c</g>", {Text("t", "N")},
+     "<g inkscape:label=\"t\">a<g inkscape:label=\"t\">b</g>c</g>",
+     {Text("t", "N")},
      "<g inkscape:label=\"t\">N<g inkscape:label=\"t\">N</g></g>"},
-    {"an empty value", "<text inkscape:label=\"t\">x</text><g inkscape:label=\"a\" id=\"i\"/>",
+    {"an empty value",
+     "<text inkscape:label=\"t\">x</text><g inkscape:label=\"a\" id=\"i\"/>",
      {Text("t", ""), Attr("a", "id", "")},
      "<text inkscape:label=\"t\"></text><g inkscape:label=\"a\" id=\"\"></g>"},
     {"an attribute that is there is set where it stands",
@@ -131,24 +139,29 @@ const Case kCases[] = {
      "<image inkscape:label=\"p\" width=\"4\"/>",
      {Attr("p", "xlink:href", "a.png"), Attr("p", "height", "3")},
      "<image inkscape:label=\"p\" width=\"4\" xlink:href=\"a.png\" height=\"3\"></image>"},
-    {"the prefix xml needs no declaration", "<text inkscape:label=\"t\"/>",
+    {"the prefix xml needs no declaration",
+     "<text inkscape:label=\"t\"/>",
      {Attr("t", "xml:space", "preserve")},
      "<text inkscape:label=\"t\" xml:space=\"preserve\"></text>"},
     {"a prefix declared on the element itself",
-     "<g xmlns:q=\"urn:q\" inkscape:label=\"g\"/>", {Attr("g", "q:x", "1")},
+     "<g xmlns:q=\"urn:q\" inkscape:label=\"g\"/>",
+     {Attr("g", "q:x", "1")},
      "<g xmlns:q=\"urn:q\" inkscape:label=\"g\" q:x=\"1\"></g>"},
     {"the name is matched by its prefix and local name",
      "<g inkscape:label=\"g\" href=\"a\" xlink:href=\"b\" xlink:title=\"c\"/>",
      {Attr("g", "href", "1")},
      "<g inkscape:label=\"g\" href=\"1\" xlink:href=\"b\" xlink:title=\"c\"></g>"},
-    {"an attribute written twice is set twice", "<g inkscape:label=\"g\" id=\"a\" id=\"b\"/>",
-     {Attr("g", "id", "c")}, "<g inkscape:label=\"g\" id=\"c\" id=\"c\"></g>"},
+    {"an attribute written twice is set twice",
+     "<g inkscape:label=\"g\" id=\"a\" id=\"b\"/>",
+     {Attr("g", "id", "c")},
+     "<g inkscape:label=\"g\" id=\"c\" id=\"c\"></g>"},
     {"two labels of one element add its attribute once, the later action wins",
      "<g inkscape:label=\"a\" inkscape:label=\"b\"/>",
      {Attr("a", "fill", "red"), Attr("b", "fill", "blue")},
      "<g inkscape:label=\"a\" inkscape:label=\"b\" fill=\"blue\"></g>"},
     {"an element carrying one label twice is filled once",
-     "<g inkscape:label=\"a\" inkscape:label=\"a\"/>", {Text("a", "x"), Attr("a", "k", "v")},
+     "<g inkscape:label=\"a\" inkscape:label=\"a\"/>",
+     {Text("a", "x"), Attr("a", "k", "v")},
      "<g inkscape:label=\"a\" inkscape:label=\"a\" k=\"v\">x</g>"},
     {"rename, text and attribute on one element",
      "<svg:text xmlns:svg=\"http://www.w3.org/2000/svg\" inkscape:label=\"t\">x</svg:text>",
@@ -156,13 +169,17 @@ const Case kCases[] = {
      "<svg:flowRoot xmlns:svg=\"http://www.w3.org/2000/svg\" inkscape:label=\"t\" "
      "id=\"z\">y</svg:flowRoot>"},
     {"labels are those of the template as read",
-     "<g inkscape:label=\"a\">x</g>", {Attr("a", "inkscape:label", "b"), Text("a", "y")},
+     "<g inkscape:label=\"a\">x</g>",
+     {Attr("a", "inkscape:label", "b"), Text("a", "y")},
      "<g inkscape:label=\"b\">y</g>"},
-    {"a label nobody carries changes nothing", "<g inkscape:label=\"a\">x</g>",
+    {"a label nobody carries changes nothing",
+     "<g inkscape:label=\"a\">x</g>",
      {Text("b", "y"), Attr("b", "xlink:nope", "1"), Rename("b", "c")},
      "<g inkscape:label=\"a\">x</g>"},
-    {"a label in a processing instruction selects nothing", "<?pi inkscape:label=\"a\"?>",
-     {Text("a", "y")}, "<?pi inkscape:label=\"a\"?>"},
+    {"a label in a processing instruction selects nothing",
+     "<?pi inkscape:label=\"a\"?>",
+     {Text("a", "y")},
+     "<?pi inkscape:label=\"a\"?>"},
     {"texts are trimmed inside xml:space=\"default\"",
      "<g xml:space=\"default\"><text inkscape:label=\"t\"> x </text></g>"
      "<text xml:space=\"preserve\" inkscape:label=\"u\">x</text>",
@@ -170,18 +187,25 @@ const Case kCases[] = {
      "<g xml:space=\"default\"><text inkscape:label=\"t\">a b</text></g>"
      "<text xml:space=\"preserve\" inkscape:label=\"u\"> c </text>"},
     {"a comment that holds bytes like the template's own marks",
-     "<!--\x01" "0\x02--><text inkscape:label=\"t\">x</text>", {Text("t", "y")},
-     "<!--\x01" "0\x02--><text inkscape:label=\"t\">y</text>"},
-    {"a value set on xml:space", "<g xml:space=\"preserve\"><text inkscape:label=\"t\"> x </text></g>",
+     "<!--\x01"
+     "0\x02--><text inkscape:label=\"t\">x</text>",
+     {Text("t", "y")},
+     "<!--\x01"
+     "0\x02--><text inkscape:label=\"t\">y</text>"},
+    {"a value set on xml:space",
+     "<g xml:space=\"preserve\"><text inkscape:label=\"t\"> x </text></g>",
      {Attr("t", "xml:space", "default"), Text("t", " y ")},
      "<g xml:space=\"preserve\"><text inkscape:label=\"t\" xml:space=\"default\">y</text></g>"},
-    {"a non-ASCII value", "<text inkscape:label=\"t\">x</text>", {Text("t", "J\xC3\xA9r\xC3\xB4me \xF0\x9F\x98\x80")},
+    {"a non-ASCII value",
+     "<text inkscape:label=\"t\">x</text>",
+     {Text("t", "J\xC3\xA9r\xC3\xB4me \xF0\x9F\x98\x80")},
      "<text inkscape:label=\"t\">J\xC3\xA9r\xC3\xB4me \xF0\x9F\x98\x80</text>"},
 };
 INSTANTIATE_TEST_SUITE_P(Actions, TemplateTest, ::testing::ValuesIn(kCases), CaseNamer{});
 
 TEST(Template, RenameGivesWhatFillGives) {
-  std::string svg = kHead + "<text inkscape:label=\"foo\">a<tspan inkscape:label=\"foo\"/></text></svg>";
+  std::string svg =
+      kHead + "<text inkscape:label=\"foo\">a<tspan inkscape:label=\"foo\"/></text></svg>";
   filler::TemplateResult read = ReadTemplate(svg, {Rename("foo", "bar")});
   ASSERT_FALSE(read.err);
   SplitSource source(svg);
@@ -189,9 +213,9 @@ TEST(Template, RenameGivesWhatFillGives) {
 }
 
 TEST(Template, EachRowGetsItsOwnValues) {
-  filler::TemplateResult read = ReadTemplate(
-      kHead + "<text inkscape:label=\"t\">x</text><image inkscape:label=\"p\"/></svg>",
-      {Text("t", ""), Attr("p", "xlink:href", "")});
+  filler::TemplateResult read =
+      ReadTemplate(kHead + "<text inkscape:label=\"t\">x</text><image inkscape:label=\"p\"/></svg>",
+                   {Text("t", ""), Attr("p", "xlink:href", "")});
   ASSERT_FALSE(read.err);
   Template& t = *read.filled;
   EXPECT_EQ(t.actionCount(), 2u);
@@ -209,7 +233,8 @@ TEST(Template, EachRowGetsItsOwnValues) {
 }
 
 TEST(Template, ValueIsCopiedWhenSet) {
-  filler::TemplateResult read = ReadTemplate(kHead + "<text inkscape:label=\"t\"/></svg>", {Text("t", "")});
+  filler::TemplateResult read =
+      ReadTemplate(kHead + "<text inkscape:label=\"t\"/></svg>", {Text("t", "")});
   ASSERT_FALSE(read.err);
   std::string value = "first";
   ASSERT_FALSE(read.filled->set(0, value));
@@ -225,14 +250,16 @@ TEST(Template, RefusedValueLeavesThePreviousOne) {
   EXPECT_EQ(err.kind(), ErrorKind::InvalidArgument);
   EXPECT_EQ(err.message(), "filler: the text for label \"t\" is not UTF-8 XML text: \"bad\\x01\"");
   err = read.filled->set(1, "\xC3");
-  EXPECT_EQ(err.message(),
-            "filler: the value of attribute \"id\" for label \"t\" is not UTF-8 XML text: \"\\xc3\"");
+  EXPECT_EQ(
+      err.message(),
+      "filler: the value of attribute \"id\" for label \"t\" is not UTF-8 XML text: \"\\xc3\"");
   EXPECT_EQ(Written(*read.filled),
             kDecl + kHead + "<text inkscape:label=\"t\" id=\"i\">ok</text></svg>");
 }
 
 TEST(Template, RenameValueIsCheckedWhenSet) {
-  filler::TemplateResult read = ReadTemplate(kHead + "<g inkscape:label=\"t\"/></svg>", {Rename("t", "a")});
+  filler::TemplateResult read =
+      ReadTemplate(kHead + "<g inkscape:label=\"t\"/></svg>", {Rename("t", "a")});
   ASSERT_FALSE(read.err);
   EXPECT_EQ(read.filled->set(0, "s:b").message(),
             "filler: the value for label \"t\" is not a valid XML name: \"s:b\"");
@@ -246,7 +273,9 @@ struct RefusedCase {
   std::string message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusedActionTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -261,45 +290,58 @@ TEST_P(RefusedActionTest, IsRefusedBeforeReading) {
 }
 
 const RefusedCase kRefused[] = {
-    {"a name with a colon", {Rename("foo", "x:y")},
+    {"a name with a colon",
+     {Rename("foo", "x:y")},
      "filler: the value for label \"foo\" is not a valid XML name: \"x:y\""},
-    {"an empty name", {Rename("foo", "")},
+    {"an empty name",
+     {Rename("foo", "")},
      "filler: the value for label \"foo\" is not a valid XML name: \"\""},
-    {"an attribute name with two colons", {Attr("p", "a:b:c", "")},
+    {"an attribute name with two colons",
+     {Attr("p", "a:b:c", "")},
      "filler: the attribute name for label \"p\" is not a valid XML name with at most one "
      "colon: \"a:b:c\""},
-    {"an attribute name with an empty prefix", {Attr("p", ":b", "")},
+    {"an attribute name with an empty prefix",
+     {Attr("p", ":b", "")},
      "filler: the attribute name for label \"p\" is not a valid XML name with at most one "
      "colon: \":b\""},
-    {"an empty attribute name", {Attr("p", "", "")},
+    {"an empty attribute name",
+     {Attr("p", "", "")},
      "filler: the attribute name for label \"p\" is not a valid XML name with at most one "
      "colon: \"\""},
-    {"an attribute name with a space", {Attr("p\n", "a b", "")},
+    {"an attribute name with a space",
+     {Attr("p\n", "a b", "")},
      "filler: the attribute name for label \"p\\n\" is not a valid XML name with at most one "
      "colon: \"a b\""},
-    {"a namespace declaration", {Attr("p", "xmlns:x", "u")},
+    {"a namespace declaration",
+     {Attr("p", "xmlns:x", "u")},
      "filler: the attribute \"xmlns:x\" for label \"p\" is a namespace declaration, which is "
      "not set"},
-    {"the default namespace declaration", {Attr("p", "xmlns", "u")},
+    {"the default namespace declaration",
+     {Attr("p", "xmlns", "u")},
      "filler: the attribute \"xmlns\" for label \"p\" is a namespace declaration, which is not "
      "set"},
-    {"a text that is not UTF-8", {Text("t", "\xE9t\xE9")},
+    {"a text that is not UTF-8",
+     {Text("t", "\xE9t\xE9")},
      "filler: the text for label \"t\" is not UTF-8 XML text: \"\\xe9t\\xe9\""},
-    {"a text with a character XML does not allow", {Text("t", "a\x0c")},
+    {"a text with a character XML does not allow",
+     {Text("t", "a\x0c")},
      "filler: the text for label \"t\" is not UTF-8 XML text: \"a\\f\""},
-    {"the same text twice", {Text("t", "a"), Attr("t", "x", ""), Text("t", "b")},
+    {"the same text twice",
+     {Text("t", "a"), Attr("t", "x", ""), Text("t", "b")},
      "filler: two actions set the text of label \"t\""},
-    {"the same attribute twice", {Attr("t", "xlink:href", "a"), Attr("t", "xlink:href", "b")},
+    {"the same attribute twice",
+     {Attr("t", "xlink:href", "a"), Attr("t", "xlink:href", "b")},
      "filler: two actions set the attribute \"xlink:href\" of label \"t\""},
-    {"the same rename twice", {Rename("t", "a"), Rename("t", "b")},
+    {"the same rename twice",
+     {Rename("t", "a"), Rename("t", "b")},
      "filler: two actions rename the elements labelled \"t\""},
 };
 INSTANTIATE_TEST_SUITE_P(Actions, RefusedActionTest, ::testing::ValuesIn(kRefused), CaseNamer{});
 
 TEST(Template, DistinctActionsOnOneLabelAreNoRepetition) {
-  filler::TemplateResult read = ReadTemplate(
-      kHead + "</svg>", {Text("t", ""), Attr("t", "x", ""), Attr("t", "y", ""), Rename("t", "a"),
-                         Text("u", ""), Attr("t", "q:x", "")});
+  filler::TemplateResult read =
+      ReadTemplate(kHead + "</svg>", {Text("t", ""), Attr("t", "x", ""), Attr("t", "y", ""),
+                                      Rename("t", "a"), Text("u", ""), Attr("t", "q:x", "")});
   EXPECT_FALSE(read.err) << read.err.message();
 }
 
@@ -363,13 +405,20 @@ std::string RandomBody(std::mt19937& rng, int depth) {
   int count = 1 + pick(3);
   for (int i = 0; i < count; ++i) {
     switch (pick(depth > 3 ? 3 : 6)) {
-      case 0: body += kTexts[pick(6)]; break;
-      case 1: body += "<!-- c -->"; break;
-      case 2: body += "<![CDATA[<z>]]>"; break;
+      case 0:
+        body += kTexts[pick(6)];
+        break;
+      case 1:
+        body += "<!-- c -->";
+        break;
+      case 2:
+        body += "<![CDATA[<z>]]>";
+        break;
       default: {
         std::string name = pick(4) == 0 ? "svg:g" : pick(2) ? "text" : "tspan";
         body += "<" + name;
-        if (pick(3) == 0) body += std::string(" xml:space=\"") + (pick(2) ? "default" : "preserve") + "\"";
+        if (pick(3) == 0)
+          body += std::string(" xml:space=\"") + (pick(2) ? "default" : "preserve") + "\"";
         if (pick(3) != 0) body += std::string(" inkscape:label=\"") + kLabels[pick(3)] + "\"";
         if (pick(3) == 0) body += " xlink:href=\"old\"";
         body += ">" + RandomBody(rng, depth + 1) + "</" + name + ">";
@@ -392,8 +441,15 @@ std::vector<Action> RandomActions(std::mt19937& rng) {
 }
 
 TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
-  static const char* const kValues[] = {"", "v", " two  words ", "<&>\"'", "\t\n", "J\xC3\xA9r\xC3\xB4me",
-                                        ("\xE2\x80\x83" "em" "\xE2\x80\x83")};
+  static const char* const kValues[] = {"",
+                                        "v",
+                                        " two  words ",
+                                        "<&>\"'",
+                                        "\t\n",
+                                        "J\xC3\xA9r\xC3\xB4me",
+                                        ("\xE2\x80\x83"
+                                         "em"
+                                         "\xE2\x80\x83")};
   std::mt19937 rng(20261220);
   for (int round = 0; round < 400; ++round) {
     std::string svg = kHead + "<svg:g xmlns:svg=\"http://www.w3.org/2000/svg\">" +
@@ -406,8 +462,8 @@ TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
     ASSERT_FALSE(tree.err) << tree.err.message();
     for (int row = 0; row < 3; ++row) {
       for (std::size_t i = 0; i < actions.size(); ++i) {
-        std::string value = actions[i].kind == ActionKind::Rename ? (row ? "a" : "b")
-                                                                  : kValues[rng() % 7];
+        std::string value =
+            actions[i].kind == ActionKind::Rename ? (row ? "a" : "b") : kValues[rng() % 7];
         ASSERT_FALSE(cut.filled->set(i, value));
         ASSERT_FALSE(tree.filled->set(i, value));
       }

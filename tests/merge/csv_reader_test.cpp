@@ -49,7 +49,9 @@ struct Case {
   std::string error = {};  // the whole message, after the records read before it
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CsvReaderTest : public ::testing::TestWithParam<Case> {};
 
@@ -70,10 +72,20 @@ const Case kCases[] = {
     {"header only, no line end", "name,photo@xlink:href", {{"name", "photo@xlink:href"}}},
     {"LF line ends", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
     {"CR LF line ends", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
-    {"mixed line ends, the last one missing", "a,b\r\n1,2\n3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
-    {"byte-order mark", "\xEF\xBB\xBF" "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+    {"mixed line ends, the last one missing",
+     "a,b\r\n1,2\n3,4",
+     {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
+    {"byte-order mark",
+     "\xEF\xBB\xBF"
+     "a,b\n1,2\n",
+     {{"a", "b"}, {"1", "2"}}},
     {"byte-order mark alone", "\xEF\xBB\xBF", {}},
-    {"a mark later is text", "a\n\xEF\xBB\xBF" "b\n", {{"a"}, {"\xEF\xBB\xBF" "b"}}},
+    {"a mark later is text",
+     "a\n\xEF\xBB\xBF"
+     "b\n",
+     {{"a"},
+      {"\xEF\xBB\xBF"
+       "b"}}},
     {"empty cells", ",\n,,\n", {{"", ""}, {"", "", ""}}},
     {"an empty line is one empty cell", "a\n\nb\n", {{"a"}, {""}, {"b"}}},
     {"quoted cells with commas, quotes and line breaks",
@@ -85,17 +97,33 @@ const Case kCases[] = {
     {"spaces belong to the cell", " a , b \n", {{" a ", " b "}}},
     {"bytes are not interpreted", "\xFF\x01,\xE9t\xE9\n", {{"\xFF\x01", "\xE9t\xE9"}}},
     {"a NUL byte is a byte", std::string("a\0b\n", 4), {{std::string("a\0b", 3)}}},
-    {"a quote inside an unquoted cell", "a,b\n1,x\"y\n", {{"a", "b"}},
+    {"a quote inside an unquoted cell",
+     "a,b\n1,x\"y\n",
+     {{"a", "b"}},
      "rows.csv: line 2: a quote inside a cell that does not begin with one"},
-    {"text after a closing quote", "a\n\"x\"y\n", {{"a"}},
+    {"text after a closing quote",
+     "a\n\"x\"y\n",
+     {{"a"}},
      "rows.csv: line 2: text after the closing quote of a cell"},
-    {"a space after a closing quote", "\"x\" ,y\n", {}, "rows.csv: line 1: text after the closing quote of a cell"},
-    {"a quoted cell the file ends in", "a\n\"one\ntwo\n", {{"a"}},
+    {"a space after a closing quote",
+     "\"x\" ,y\n",
+     {},
+     "rows.csv: line 1: text after the closing quote of a cell"},
+    {"a quoted cell the file ends in",
+     "a\n\"one\ntwo\n",
+     {{"a"}},
      "rows.csv: line 2: a quoted cell is not closed before the end of the file"},
-    {"a carriage return alone", "a\rb\n", {}, "rows.csv: line 1: a carriage return without a line feed"},
-    {"a carriage return last in the file", "a\n1\r", {{"a"}},
+    {"a carriage return alone",
+     "a\rb\n",
+     {},
+     "rows.csv: line 1: a carriage return without a line feed"},
+    {"a carriage return last in the file",
+     "a\n1\r",
+     {{"a"}},
      "rows.csv: line 2: a carriage return without a line feed"},
-    {"the line of an error after a quoted line break", "\"a\nb\",c\nx\"\n", {{"a\nb", "c"}},
+    {"the line of an error after a quoted line break",
+     "\"a\nb\",c\nx\"\n",
+     {{"a\nb", "c"}},
      "rows.csv: line 3: a quote inside a cell that does not begin with one"},
 };
 INSTANTIATE_TEST_SUITE_P(Inputs, CsvReaderTest, ::testing::ValuesIn(kCases), CaseNamer{});

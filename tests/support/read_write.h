@@ -55,7 +55,9 @@ struct DocumentCase {
 };
 
 // Test names in listings show the case name rather than the bytes of the case.
-inline void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const DocumentCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Reads the case's input through every feeding and checks what comes out.
 inline void ExpectOutcome(const DocumentCase& c) {

@@ -18,15 +18,18 @@ struct NameRow {
 
 TEST(NameCharacters, RangeEnds) {
   const NameRow rows[] = {
-      {0x40, false, false},   {0x41, true, true},     {0x5A, true, true},    {0x5B, false, false},
-      {'_', true, true},      {':', true, true},      {'-', false, true},    {'.', false, true},
-      {'0', false, true},     {0xB7, false, true},    {0xC0, true, true},    {0xD7, false, false},
-      {0x131, true, true},    {0x132, false, false},  {0x134, true, true},   {0x2BB, true, true},
-      {0x2C1, true, true},    {0x2C2, false, false},  {0x300, false, true},  {0x345, false, true},
-      {0x346, false, false},  {0x660, false, true},   {0x669, false, true},  {0x66A, false, false},
-      {0xE46, false, true},   {0x3005, false, true},  {0x3007, true, true},  {0x3021, true, true},
-      {0x3029, true, true},   {0x302A, false, true},  {0x4E00, true, true},  {0x9FA5, true, true},
-      {0x9FA6, false, false}, {0xAC00, true, true},   {0xD7A3, true, true},  {0xD7A4, false, false},
+      {0x40, false, false},   {0x41, true, true},      {0x5A, true, true},
+      {0x5B, false, false},   {'_', true, true},       {':', true, true},
+      {'-', false, true},     {'.', false, true},      {'0', false, true},
+      {0xB7, false, true},    {0xC0, true, true},      {0xD7, false, false},
+      {0x131, true, true},    {0x132, false, false},   {0x134, true, true},
+      {0x2BB, true, true},    {0x2C1, true, true},     {0x2C2, false, false},
+      {0x300, false, true},   {0x345, false, true},    {0x346, false, false},
+      {0x660, false, true},   {0x669, false, true},    {0x66A, false, false},
+      {0xE46, false, true},   {0x3005, false, true},   {0x3007, true, true},
+      {0x3021, true, true},   {0x3029, true, true},    {0x302A, false, true},
+      {0x4E00, true, true},   {0x9FA5, true, true},    {0x9FA6, false, false},
+      {0xAC00, true, true},   {0xD7A3, true, true},    {0xD7A4, false, false},
       {0xFFFD, false, false}, {0x10000, false, false}, {0x1F600, false, false},
   };
   for (const NameRow& row : rows) {
@@ -65,7 +68,8 @@ TEST(QuoteString, EscapesWhatIsNotPrintable) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"\t\n\r\a\b\f\v", "\"\\t\\n\\r\\a\\b\\f\\v\""},
       {std::string("\0\x1F\x7F", 3), "\"\\x00\\x1f\\x7f\""},
-      {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\""},
+      {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
+       "\"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\""},
       {"\xE9", "\"\\xe9\""},
       {"\xC2\x85\xC2\xAD", "\"\\u0085\\u00ad\""},
       {"\xE2\x80\xA8\xEE\x80\x80", "\"\\u2028\\ue000\""},
@@ -78,7 +82,8 @@ TEST(QuoteString, EscapesWhatIsNotPrintable) {
 }
 
 TEST(TrimWhiteSpace, BothEndsOnly) {
-  EXPECT_EQ(xmltree::TrimWhiteSpace(" \t\xC2\xA0 a \xE3\x80\x80 b\xE2\x80\xA9\n"), "a \xE3\x80\x80 b");
+  EXPECT_EQ(xmltree::TrimWhiteSpace(" \t\xC2\xA0 a \xE3\x80\x80 b\xE2\x80\xA9\n"),
+            "a \xE3\x80\x80 b");
   EXPECT_EQ(xmltree::TrimWhiteSpace("\xE3\x80\x80"), "");
   EXPECT_EQ(xmltree::TrimWhiteSpace(" \xE9 "), "\xE9");  // a byte that is not UTF-8 stops trimming
 }

@@ -13,7 +13,9 @@ using Case = DocumentCase;
 
 class CharsetSwitchTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(CharsetSwitchTest, ReadsDecodedText) { ExpectOutcome(GetParam()); }
+TEST_P(CharsetSwitchTest, ReadsDecodedText) {
+  ExpectOutcome(GetParam());
+}
 
 std::string Declared(const std::string& encoding) {
   return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>";
@@ -33,7 +35,8 @@ const std::string kPadding(5000, ' ');  // pushes what follows past the first 40
 
 const Case kCases[] = {
     {"Latin-1 text decoded, declaration names UTF-8",
-     Declared("ISO-8859-1") + "<t>\xE9\x80\x81</t>", kUtf8Decl + "<t>\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD</t>"},
+     Declared("ISO-8859-1") + "<t>\xE9\x80\x81</t>",
+     kUtf8Decl + "<t>\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD</t>"},
     {"UTF-8 in any case does not switch", Declared("uTf-8") + "<t>\xE9</t>", "",
      "XML syntax error on line 1: invalid UTF-8"},
     {"utf8 switches to the UTF-8 decoder", Declared("utf8") + "<t>\xE9</t>",
@@ -60,7 +63,9 @@ const Case kCases[] = {
     {"hz-gb-2312 is replacement", Declared("hz-gb-2312") + "<t/>", "",
      "xmltree: invalid XML document"},
     {"gbk has no four-byte sequences", Declared("gbk") + "<t>\x81\x30\x81\x30</t>",
-     kUtf8Decl + "<t>\xEF\xBF\xBD" "0\xEF\xBF\xBD" "0</t>"},
+     kUtf8Decl + "<t>\xEF\xBF\xBD"
+                 "0\xEF\xBF\xBD"
+                 "0</t>"},
     {"gb18030 four-byte sequence", Declared("gb18030") + "<t>\x81\x30\x81\x30</t>",
      kUtf8Decl + "<t>\xC2\x80</t>"},
     {"second declaration decodes again",
@@ -71,11 +76,11 @@ const Case kCases[] = {
          "<![CDATA[\xE9<]]>x<![CDATA[y]]><svg:g p:a=\"\xE9\"/>t<svg:g/></svg>",
      kUtf8Decl + "<svg xmlns:svg=\"S\" xmlns:p=\"P\">" + kPadding +
          "<![CDATA[\xC3\xA9<]]>x<![CDATA[y]]><svg:g p:a=\"\xC3\xA9\"></svg:g>t<svg:g></svg:g></svg>"},
-    {"lines counted in the decoded text",
-     Declared("utf-16le") + Utf16Le("<r>\n\n&x;</r>"), "",
+    {"lines counted in the decoded text", Declared("utf-16le") + Utf16Le("<r>\n\n&x;</r>"), "",
      "XML syntax error on line 3: invalid character entity &x;"},
-    {"decoded control character refused", Declared("utf-16le") + Utf16Le("<r>") + std::string("\x01\0", 2) +
-     Utf16Le("</r>"), "", "XML syntax error on line 1: illegal character code U+0001"},
+    {"decoded control character refused",
+     Declared("utf-16le") + Utf16Le("<r>") + std::string("\x01\0", 2) + Utf16Le("</r>"), "",
+     "XML syntax error on line 1: illegal character code U+0001"},
 };
 INSTANTIATE_TEST_SUITE_P(Switch, CharsetSwitchTest, ::testing::ValuesIn(kCases), CaseNamer{});
 

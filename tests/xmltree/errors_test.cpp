@@ -16,7 +16,9 @@ struct Case {
 };
 
 // Test names in listings show the case name rather than the bytes of the case.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ErrorTest : public ::testing::TestWithParam<Case> {};
 
@@ -61,14 +63,18 @@ const Case kTagCases[] = {
     {"no target after <?", "<? x?>", Line(1, "expected target name after <?")},
     {"bad target", "<?1x?>", Line(1, "invalid XML name: 1x")},
     {"Latin-1 byte in element name", "<\xE9/>", Line(1, "invalid XML name: \xE9")},
-    {"Extender cannot begin a name", "<\xC2\xB7" "a/>", Line(1, "invalid XML name: \xC2\xB7" "a")},
+    {"Extender cannot begin a name",
+     "<\xC2\xB7"
+     "a/>",
+     Line(1,
+          "invalid XML name: \xC2\xB7"
+          "a")},
     {"no name character above U+FFFF", "<a\xF0\x90\x80\x80/>",
      Line(1, "invalid XML name: a\xF0\x90\x80\x80")},
     {"UTF-16 little-endian without byte-order mark", std::string("<\0r\0/\0>\0", 8),
      Line(1, "expected element name after <")},
 };
-INSTANTIATE_TEST_SUITE_P(Tags, ErrorTest, ::testing::ValuesIn(kTagCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Tags, ErrorTest, ::testing::ValuesIn(kTagCases), CaseNamer{});
 
 const Case kMarkupCases[] = {
     {"two hyphens inside comment", "<!-- a -- b -->",
@@ -86,8 +92,7 @@ const Case kMarkupCases[] = {
     {"second declaration after root", "<r/><?xml version=\"2.0\"?>",
      "xml: unsupported version \"2.0\"; only version 1.0 is supported"},
 };
-INSTANTIATE_TEST_SUITE_P(Markup, ErrorTest, ::testing::ValuesIn(kMarkupCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Markup, ErrorTest, ::testing::ValuesIn(kMarkupCases), CaseNamer{});
 
 const Case kTextCases[] = {
     {"]]> in character data", "<a>x]]></a>", Line(1, "unescaped ]]> not in CDATA section")},
@@ -96,19 +101,23 @@ const Case kTextCases[] = {
     {"empty decimal reference", "<a>&#;</a>", Line(1, "invalid character entity &#;")},
     {"empty hexadecimal reference", "<a>&#x;</a>", Line(1, "invalid character entity &#x;")},
     {"unknown entity", "<a>&nbsp;</a>", Line(1, "invalid character entity &nbsp;")},
-    {"entity without semicolon", "<a>&amp</a>", Line(1, "invalid character entity &amp (no semicolon)")},
+    {"entity without semicolon", "<a>&amp</a>",
+     Line(1, "invalid character entity &amp (no semicolon)")},
     {"ampersand and space", "<a>& </a>", Line(1, "invalid character entity & (no semicolon)")},
     {"ampersand and semicolon", "<a>&;</a>", Line(1, "invalid character entity &;")},
-    {"reference above U+10FFFF", "<a>&#x110000;</a>", Line(1, "invalid character entity &#x110000;")},
+    {"reference above U+10FFFF", "<a>&#x110000;</a>",
+     Line(1, "invalid character entity &#x110000;")},
     {"reference too large for 64 bits", "<a>&#99999999999999999999999;</a>",
      Line(1, "invalid character entity &#99999999999999999999999;")},
     {"reference to U+0000", "<a>&#0;</a>", Line(1, "illegal character code U+0000")},
-    {"entity of the document type", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
+    {"entity of the document type",
+     "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>",
      Line(1, "invalid character entity &e;")},
     {"reference in value", "<a b=\"&x;\"/>", Line(1, "invalid character entity &x;")},
     {"reference line is its last byte", "<a>&amp\n</a>",
      Line(1, "invalid character entity &amp (no semicolon)")},
-    {"NUL in character data", std::string("<a>\0</a>", 8), Line(1, "illegal character code U+0000")},
+    {"NUL in character data", std::string("<a>\0</a>", 8),
+     Line(1, "illegal character code U+0000")},
     {"Latin-1 byte in character data", "<a>caf\xE9\n\n</a>", Line(3, "invalid UTF-8")},
     {"Latin-1 byte in value", "<a b=\"\xE9\"/>", Line(1, "invalid UTF-8")},
     {"truncated sequence in CDATA", "<a><![CDATA[\xE2\x82]]></a>", Line(1, "invalid UTF-8")},
@@ -117,13 +126,15 @@ const Case kTextCases[] = {
     {"byte F5", "<a>\xF5\x80\x80\x80</a>", Line(1, "invalid UTF-8")},
     {"U+FFFE", "<a>\xEF\xBF\xBE</a>", Line(1, "illegal character code U+FFFE")},
     {"control character in value", "<a b=\"\x01\"/>", Line(1, "illegal character code U+0001")},
-    {"first offending character decides", "<a>\x01\xE9</a>", Line(1, "illegal character code U+0001")},
-    {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), Line(1, "invalid UTF-8")},
-    {"carriage returns do not count", "<a>\r\r<b>&x;</b></a>", Line(1, "invalid character entity &x;")},
+    {"first offending character decides", "<a>\x01\xE9</a>",
+     Line(1, "illegal character code U+0001")},
+    {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10),
+     Line(1, "invalid UTF-8")},
+    {"carriage returns do not count", "<a>\r\r<b>&x;</b></a>",
+     Line(1, "invalid character entity &x;")},
     {"CR LF counts once", "<a>\r\n\r\n&x;</a>", Line(3, "invalid character entity &x;")},
 };
-INSTANTIATE_TEST_SUITE_P(Text, ErrorTest, ::testing::ValuesIn(kTextCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Text, ErrorTest, ::testing::ValuesIn(kTextCases), CaseNamer{});
 
 const Case kEndOfInputCases[] = {
     {"in start tag", "<a", Line(1, "unexpected EOF")},
@@ -140,8 +151,7 @@ const Case kEndOfInputCases[] = {
     {"in <![", "<![CDA", Line(1, "unexpected EOF")},
     {"between tokens with element open", "<a><b/>text", Line(1, "unexpected EOF")},
 };
-INSTANTIATE_TEST_SUITE_P(EndOfInput, ErrorTest, ::testing::ValuesIn(kEndOfInputCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(EndOfInput, ErrorTest, ::testing::ValuesIn(kEndOfInputCases), CaseNamer{});
 
 // Where an error stands: the bytes taken up to and with the byte at which it was found, as its
 // line counts them; after a switch of character set, the decoded bytes. The same through every
@@ -152,7 +162,9 @@ struct OffsetCase {
   long long offset;
 };
 
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ErrorOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
 
@@ -180,8 +192,7 @@ const OffsetCase kOffsetCases[] = {
     {"decoded bytes after a switch", "<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xE9&b;</a>",
      39 + 3 + 2 + 3},
 };
-INSTANTIATE_TEST_SUITE_P(Offsets, ErrorOffsetTest, ::testing::ValuesIn(kOffsetCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Offsets, ErrorOffsetTest, ::testing::ValuesIn(kOffsetCases), CaseNamer{});
 
 }  // namespace
 }  // namespace svgfill::testing

@@ -34,8 +34,9 @@ struct Keys {
   }
   void expectAllFound() const {
     for (std::uint32_t id = 0; id < keys.size(); ++id) {
-      const std::uint32_t found = index.find(
-          hash(id, index.seed()), [&](std::uint32_t candidate) { return keys[candidate] == keys[id]; });
+      const std::uint32_t found = index.find(hash(id, index.seed()), [&](std::uint32_t candidate) {
+        return keys[candidate] == keys[id];
+      });
       ASSERT_EQ(found, id) << keys[id];
     }
   }
@@ -68,7 +69,8 @@ TEST(HashIndex, EveryByteOfAKeyCounts) {
     for (std::size_t i = 0; i < size; ++i) {
       std::string other = key;
       other[i] = 'y';
-      EXPECT_NE(HashBytes(key.data(), key.size(), seed), HashBytes(other.data(), other.size(), seed))
+      EXPECT_NE(HashBytes(key.data(), key.size(), seed),
+                HashBytes(other.data(), other.size(), seed))
           << "size " << size << ", byte " << i;
     }
   }

@@ -13,7 +13,9 @@ using Case = DocumentCase;
 
 class NamespaceTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(NamespaceTest, WritesExpectedText) { ExpectOutcome(GetParam()); }
+TEST_P(NamespaceTest, WritesExpectedText) {
+  ExpectOutcome(GetParam());
+}
 
 const std::string kDecl = "<?xml version=\"1.0\"?>";
 
@@ -22,10 +24,9 @@ const Case kCases[] = {
      "<svg a=\"1\" inkscape:version=\"1.2\" d:docname=\"x.svg\" xmlns:inkscape=\"I\" "
      "xmlns:d=\"D\" xmlns=\"S\" xmlns:svg=\"S\"><d:view/><g inkscape:label=\"foo\" "
      "id=\"k\"/><svg:rect/><rect/></svg>",
-     kDecl +
-         "<svg a=\"1\" inkscape:version=\"1.2\" d:docname=\"x.svg\" xmlns:inkscape=\"I\" "
-         "xmlns:d=\"D\" xmlns=\"S\" xmlns:svg=\"S\"><d:view></d:view><g inkscape:label=\"foo\" "
-         "id=\"k\"></g><svg:rect></svg:rect><rect></rect></svg>"},
+     kDecl + "<svg a=\"1\" inkscape:version=\"1.2\" d:docname=\"x.svg\" xmlns:inkscape=\"I\" "
+             "xmlns:d=\"D\" xmlns=\"S\" xmlns:svg=\"S\"><d:view></d:view><g inkscape:label=\"foo\" "
+             "id=\"k\"></g><svg:rect></svg:rect><rect></rect></svg>"},
     {"default declaration after prefix one takes the namespace",
      "<svg xmlns:svg=\"S\" xmlns=\"S\"><svg:rect/><rect/></svg>",
      kDecl + "<svg xmlns:svg=\"S\" xmlns=\"S\"><rect></rect><rect></rect></svg>"},
@@ -42,8 +43,7 @@ const Case kCases[] = {
      kDecl + "<r><a xmlns=\"U\"><x></x></a><b xmlns=\"U\"><y></y></b></r>"},
     {"element in undeclared namespace", "<r><foo:bar/></r>", "",
      "xmltree: invalid XML document, namespace foo is missing"},
-    {"prefix declared on an element that has ended",
-     "<r><a xmlns:p=\"U\"/><p:b/></r>", "",
+    {"prefix declared on an element that has ended", "<r><a xmlns:p=\"U\"/><p:b/></r>", "",
      "xmltree: invalid XML document, namespace p is missing"},
     {"element with the prefix xmlns", "<xmlns:foo/>", "",
      "xmltree: invalid XML document, namespace xmlns is missing"},
@@ -56,8 +56,7 @@ const Case kCases[] = {
     {"second prefix for the Inkscape namespace",
      "<svg xmlns:inkscape=\"I\" xmlns:ink=\"I\"><g inkscape:label=\"foo\"/></svg>",
      kDecl + "<svg xmlns:inkscape=\"I\" xmlns:ink=\"I\"><g ink:label=\"foo\"></g></svg>"},
-    {"prefix bound to the empty namespace name",
-     "<r xmlns:p=\"\"><e a=\"1\" xmlns=\"u\"/></r>",
+    {"prefix bound to the empty namespace name", "<r xmlns:p=\"\"><e a=\"1\" xmlns=\"u\"/></r>",
      kDecl + "<r xmlns:p=\"\"><e p:a=\"1\" p:xmlns=\"u\"></e></r>"},
     {"xmlns under another prefix records a default declaration",
      "<r q:xmlns=\"U\" xmlns:q=\"Q\"><U:e/></r>",
@@ -76,8 +75,7 @@ const Case kCases[] = {
     {"declaration applies to attributes before it", "<r p:a=\"1\" xmlns:p=\"P\"/>",
      kDecl + "<r p:a=\"1\" xmlns:p=\"P\"></r>"},
 };
-INSTANTIATE_TEST_SUITE_P(Prefixes, NamespaceTest, ::testing::ValuesIn(kCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Prefixes, NamespaceTest, ::testing::ValuesIn(kCases), CaseNamer{});
 
 // The fields behind the written prefixes.
 TEST(NamespaceFields, ElementsAndAttributesCarryResolvedNamespaces) {

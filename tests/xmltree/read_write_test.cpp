@@ -12,21 +12,23 @@ using Case = DocumentCase;
 
 class ReadWriteTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ReadWriteTest, WritesExpectedText) { ExpectOutcome(GetParam()); }
+TEST_P(ReadWriteTest, WritesExpectedText) {
+  ExpectOutcome(GetParam());
+}
 
 const std::string kDecl = "<?xml version=\"1.0\"?>";
 
 const Case kTreeCases[] = {
     {"placement worked example", "<r><a><b/></a>t<c/></r>x",
      kDecl + "<r><a><b></b></a>t<c></c></r>x"},
-    {"text after root two levels up", "<r><a><b></b></a></r>x",
-     kDecl + "<r><a><b></b></a></r>x"},
+    {"text after root two levels up", "<r><a><b></b></a></r>x", kDecl + "<r><a><b></b></a></r>x"},
     {"empty element tag", "<a/>", kDecl + "<a></a>"},
     {"text before root dropped", "\n<a/>", kDecl + "<a></a>"},
     {"attribute order and duplicates", "<a y=\"1\" x=\"2\" y=\"3\"/>",
      kDecl + "<a y=\"1\" x=\"2\" y=\"3\"></a>"},
     {"escaping", "<t a='say \"hi\" &amp; it&apos;s'>1 &lt; 2 &gt; 0 \"q\" 'p'</t>",
-     kDecl + "<t a=\"say &#34;hi&#34; &amp; it&#39;s\">1 &lt; 2 &gt; 0 &#34;q&#34; &#39;p&#39;</t>"},
+     kDecl +
+         "<t a=\"say &#34;hi&#34; &amp; it&#39;s\">1 &lt; 2 &gt; 0 &#34;q&#34; &#39;p&#39;</t>"},
     {"character reference", "<a>&#65;&#x42;</a>", kDecl + "<a>AB</a>"},
     {"non-ASCII unchanged", "<a t=\"\xC3\xA9\xE2\x82\xAC\">\xF0\x9F\x98\x80 \xE4\xB8\xAD</a>",
      kDecl + "<a t=\"\xC3\xA9\xE2\x82\xAC\">\xF0\x9F\x98\x80 \xE4\xB8\xAD</a>"},
@@ -45,12 +47,10 @@ const Case kTreeCases[] = {
     {"trimming removes Unicode white space",
      "<g xml:space=\"default\">\xC2\xA0\xE3\x80\x80 a\xE2\x80\xA8 b\xC2\x85\xE2\x80\x8A</g>",
      kDecl + "<g xml:space=\"default\">a\xE2\x80\xA8 b</g>"},
-    {"trimming keeps siblings' setting",
-     "<r><g xml:space=\"default\"> a </g> b <h> c </h></r>",
+    {"trimming keeps siblings' setting", "<r><g xml:space=\"default\"> a </g> b <h> c </h></r>",
      kDecl + "<r><g xml:space=\"default\">a</g> b <h> c </h></r>"},
     {"second top-level element and text", "<a/>x<b/>", kDecl + "<a></a>x<b></b>"},
-    {"deep end then text", "<r><a><b><c/></b></a>t</r>",
-     kDecl + "<r><a><b><c></c></b></a>t</r>"},
+    {"deep end then text", "<r><a><b><c/></b></a>t</r>", kDecl + "<r><a><b><c></c></b></a>t</r>"},
     {"line feeds inside text kept", "<a>\n x \n</a>", kDecl + "<a>\n x \n</a>"},
     {"empty input", "", "", "xmltree: invalid XML document"},
     {"white space only", " \n\t ", "", "xmltree: invalid XML document"},
@@ -58,8 +58,7 @@ const Case kTreeCases[] = {
     {"comments only", "<!-- a --><!-- b -->", "", "xmltree: invalid XML document"},
     {"unclosed element", "<a>", "", "XML syntax error on line 1: unexpected EOF"},
 };
-INSTANTIATE_TEST_SUITE_P(Tree, ReadWriteTest, ::testing::ValuesIn(kTreeCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Tree, ReadWriteTest, ::testing::ValuesIn(kTreeCases), CaseNamer{});
 
 const Case kMarkupCases[] = {
     {"no declaration adds one", "<svg/>", kDecl + "<svg></svg>"},
@@ -67,8 +66,7 @@ const Case kMarkupCases[] = {
      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!-- drawn by hand -->\n<svg/>",
      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!-- drawn by hand "
      "-->\n<svg></svg>"},
-    {"declaration quotes and spacing normalised",
-     "<?xml version='1.0'  encoding=\"UTF-8\" ?><r/>",
+    {"declaration quotes and spacing normalised", "<?xml version='1.0'  encoding=\"UTF-8\" ?><r/>",
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r></r>"},
     {"spaces around = drop the pseudo-attribute", "<?xml version = \"1.0\"?><r/>",
      "<?xml?><r></r>"},
@@ -89,34 +87,31 @@ const Case kMarkupCases[] = {
     {"processing instruction after end tag", "<r><a/><?p?><b/></r>",
      kDecl + "<r><a></a><?p?><b></b></r>"},
     {"processing instruction after root", "<r/><?p?>", kDecl + "<r></r><?p?>"},
-    {"two instructions then nested content", "<?a?><?b?><r><c/>t</r>",
-     "<?a?><?b?><r><c></c>t</r>"},
+    {"two instructions then nested content", "<?a?><?b?><r><c/>t</r>", "<?a?><?b?><r><c></c>t</r>"},
     {"comment before root without declaration dropped", "<!-- c -->\n<r/>", kDecl + "<r></r>"},
-    {"comment before root after declaration kept",
-     "<?xml version=\"1.0\"?>\n<!-- c -->\n<r/>", "<?xml version=\"1.0\"?>\n<!-- c -->\n<r></r>"},
-    {"byte-order mark dropped, declaration kept",
-     "\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>", "<?xml version=\"1.0\"?><r></r>"},
+    {"comment before root after declaration kept", "<?xml version=\"1.0\"?>\n<!-- c -->\n<r/>",
+     "<?xml version=\"1.0\"?>\n<!-- c -->\n<r></r>"},
+    {"byte-order mark dropped, declaration kept", "\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>",
+     "<?xml version=\"1.0\"?><r></r>"},
     {"comment before declaration dropped", "<!-- c --><?xml version=\"1.0\"?><r/>",
      "<?xml version=\"1.0\"?><r></r>"},
     {"doctype before root dropped", "<!DOCTYPE r><r/>", kDecl + "<r></r>"},
     {"doctype after declaration kept", "<?xml version=\"1.0\"?><!DOCTYPE r><r/>",
      "<?xml version=\"1.0\"?><!DOCTYPE r><r></r>"},
-    {"stylesheet instruction suppresses added declaration",
-     "<?xml-stylesheet href=\"s.css\"?><r/>", "<?xml-stylesheet href=\"s.css\"?><r></r>"},
+    {"stylesheet instruction suppresses added declaration", "<?xml-stylesheet href=\"s.css\"?><r/>",
+     "<?xml-stylesheet href=\"s.css\"?><r></r>"},
     {"CDATA after text", "<r>a<![CDATA[<b> & c]]></r>", kDecl + "<r>a<![CDATA[<b> & c]]></r>"},
     {"CDATA after tag", "<r><![CDATA[<b> & c]]></r>", kDecl + "<r><![CDATA[<b> & c]]></r>"},
     {"CDATA after CDATA", "<r><![CDATA[a]]><![CDATA[b]]></r>",
      kDecl + "<r><![CDATA[a]]><![CDATA[b]]></r>"},
     {"empty CDATA", "<r><![CDATA[]]></r>", kDecl + "<r><![CDATA[]]></r>"},
-    {"CDATA white space survives trimming",
-     "<r xml:space=\"default\"> a <![CDATA[  ]]> b </r>",
+    {"CDATA white space survives trimming", "<r xml:space=\"default\"> a <![CDATA[  ]]> b </r>",
      kDecl + "<r xml:space=\"default\">a<![CDATA[  ]]>b</r>"},
     // Only the recorded bytes decide: text that begins with the marker is taken for a section.
     {"text beginning with the section marker", "<r>![CDATA[x</r>",
      kDecl + "<r><![CDATA[![CDATA[x]]></r>"},
     {"text with the marker later is text", "<r> ![CDATA[x</r>", kDecl + "<r> ![CDATA[x</r>"},
-    {"comment content unchanged", "<r><!-- a < b & c --></r>",
-     kDecl + "<r><!-- a < b & c --></r>"},
+    {"comment content unchanged", "<r><!-- a < b & c --></r>", kDecl + "<r><!-- a < b & c --></r>"},
     {"empty comment", "<r><!----></r>", kDecl + "<r><!----></r>"},
     {"directive with quotes and nesting",
      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"a>b\"> <!-- c > -->]><r/>",
@@ -125,11 +120,9 @@ const Case kMarkupCases[] = {
     {"directive inside element", "<r><!x y></r>", kDecl + "<r><!x y></r>"},
     {"directive comment needs fresh terminator", "<?p?><!a <!--> x -->b><r/>",
      "<?p?><!a  b><r></r>"},
-    {"control byte in instruction accepted", "<r><?p \x01 ?? ?></r>",
-     kDecl + "<r><?p?></r>"},
+    {"control byte in instruction accepted", "<r><?p \x01 ?? ?></r>", kDecl + "<r><?p?></r>"},
 };
-INSTANTIATE_TEST_SUITE_P(Markup, ReadWriteTest, ::testing::ValuesIn(kMarkupCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Markup, ReadWriteTest, ::testing::ValuesIn(kMarkupCases), CaseNamer{});
 
 }  // namespace
 }  // namespace svgfill::testing
@@ -138,7 +131,8 @@ namespace svgfill::testing {
 namespace {
 
 const Case kTokenCases[] = {
-    {"no space needed between attributes", "<a b=\"1\"c=\"2\"/>", kDecl + "<a b=\"1\" c=\"2\"></a>"},
+    {"no space needed between attributes", "<a b=\"1\"c=\"2\"/>",
+     kDecl + "<a b=\"1\" c=\"2\"></a>"},
     {"> and ]]> allowed in values", "<a b=\"x>y]]>z\"/>", kDecl + "<a b=\"x&gt;y]]&gt;z\"></a>"},
     {"lone > in character data", "<a>x > y</a>", kDecl + "<a>x &gt; y</a>"},
     {"CR LF in value becomes LF", "<a b=\"1\r\n2\r3\"/>", kDecl + "<a b=\"1\n2\n3\"></a>"},
@@ -152,8 +146,7 @@ const Case kTokenCases[] = {
     {"largest character", "<a>&#x10FFFF;&#1114111;</a>",
      kDecl + "<a>\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF</a>"},
     {"leading zeros in reference", "<a>&#x0000041;&#00066;</a>", kDecl + "<a>AB</a>"},
-    {"five entities", "<a>&lt;&gt;&amp;&apos;&quot;</a>",
-     kDecl + "<a>&lt;&gt;&amp;&#39;&#34;</a>"},
+    {"five entities", "<a>&lt;&gt;&amp;&apos;&quot;</a>", kDecl + "<a>&lt;&gt;&amp;&#39;&#34;</a>"},
     {"NUL in comment kept", std::string("<a><!--\0--></a>", 15),
      kDecl + std::string("<a><!--\0--></a>", 15)},
     {"name characters of every class", "<a\xC2\xB7\xCC\x80-.9_b/>",
@@ -165,8 +158,7 @@ const Case kTokenCases[] = {
     {"text and comments after the root", "<r/>t<!--c--><s/>", kDecl + "<r></r>t<!--c--><s></s>"},
     {"CR-only line ends normalised", "<a>1\r2\r\r3</a>", kDecl + "<a>1\n2\n\n3</a>"},
 };
-INSTANTIATE_TEST_SUITE_P(Tokens, ReadWriteTest, ::testing::ValuesIn(kTokenCases),
-                         CaseNamer{});
+INSTANTIATE_TEST_SUITE_P(Tokens, ReadWriteTest, ::testing::ValuesIn(kTokenCases), CaseNamer{});
 
 // The tables of names begin with room for a small document's and grow past it: on either side
 // of that, and far past it, every name (element, attribute, prefix, namespace) comes out as it

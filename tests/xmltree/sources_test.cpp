@@ -112,7 +112,9 @@ struct Adapter {
   const char* name;
   std::function<void(std::string_view bytes, const UseSource& use)> over;
 };
-void PrintTo(const Adapter& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Adapter& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Adapter kAdapters[] = {
     {"memory",
@@ -212,7 +214,9 @@ struct StreamErrorCase {
   std::string sourceName;  // empty for the default
   std::string error;
 };
-void PrintTo(const StreamErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StreamErrorTest : public ::testing::TestWithParam<StreamErrorCase> {};
 
@@ -273,7 +277,9 @@ struct FdErrorCase {
   xmltree::ErrorDescriber describe;  // empty for the library's own table
   std::function<std::string(int fd)> error;
 };
-void PrintTo(const FdErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FdErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FdErrorTest : public ::testing::TestWithParam<FdErrorCase> {};
 
@@ -416,7 +422,8 @@ TEST(FdSourceTest, RepeatsAnInterruptedRead) {
 
   EXPECT_EQ(missed, std::vector<std::string>{});
   ASSERT_FALSE(parsed.err) << parsed.err.message();
-  EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text, "<?xml version=\"1.0\"?><a></a>");
+  EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text,
+            "<?xml version=\"1.0\"?><a></a>");
   EXPECT_EQ(signalsCaught.load(), 2);
 }
 

@@ -45,15 +45,34 @@ Text RandomText(std::mt19937& random) {
     const char* written;
     const char* characters;
   };
-  static const Piece kPieces[] = {
-      {"a", "a"}, {"text ", "text "}, {"\xC3\xA9", "\xC3\xA9"}, {"\xCE\xBA\xCF\x8C", "\xCE\xBA\xCF\x8C"},
-      {"\xE6\x88\x91", "\xE6\x88\x91"}, {"\xED\x9F\xBF", "\xED\x9F\xBF"},
-      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"}, {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"}, {"\t", "\t"}, {"\n", "\n"},
-      {"&amp;", "&"}, {"&lt;", "<"}, {">", ">"}, {"'", "'"}, {"&#x4E2D;", "\xE4\xB8\xAD"}};
-  static const std::string kFaults[] = {
-      "\xC3", "\xE6\x88", "\xF0\x9F\x98", "\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-      "\xFF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01", "\x1F"};
+  static const Piece kPieces[] = {{"a", "a"},
+                                  {"text ", "text "},
+                                  {"\xC3\xA9", "\xC3\xA9"},
+                                  {"\xCE\xBA\xCF\x8C", "\xCE\xBA\xCF\x8C"},
+                                  {"\xE6\x88\x91", "\xE6\x88\x91"},
+                                  {"\xED\x9F\xBF", "\xED\x9F\xBF"},
+                                  {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+                                  {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                                  {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+                                  {"\t", "\t"},
+                                  {"\n", "\n"},
+                                  {"&amp;", "&"},
+                                  {"&lt;", "<"},
+                                  {">", ">"},
+                                  {"'", "'"},
+                                  {"&#x4E2D;", "\xE4\xB8\xAD"}};
+  static const std::string kFaults[] = {"\xC3",
+                                        "\xE6\x88",
+                                        "\xF0\x9F\x98",
+                                        "\x80",
+                                        "\xC0\x80",
+                                        "\xED\xA0\x80",
+                                        "\xF4\x90\x80\x80",
+                                        "\xFF",
+                                        "\xEF\xBF\xBE",
+                                        "\xEF\xBF\xBF",
+                                        "\x01",
+                                        "\x1F"};
   Text text;
   const std::size_t length = std::uniform_int_distribution<std::size_t>(1, 3000)(random);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
@@ -76,12 +95,23 @@ std::string Escaped(const std::string& characters) {
   std::string out;
   for (char c : characters) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&#34;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -103,7 +133,8 @@ TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
         // Reported where the text ends: after all of its line feeds.
         long long lines = 1;
         for (char c : text.written) lines += c == '\n';
-        EXPECT_EQ(result.error, "XML syntax error on line " + std::to_string(lines) + ": " + refusal);
+        EXPECT_EQ(result.error,
+                  "XML syntax error on line " + std::to_string(lines) + ": " + refusal);
       }
     }
     // Good character data comes out as the characters it stands for, escaped.

@@ -20,7 +20,8 @@ const std::string kDecl = "<?xml version=\"1.0\"?>";
 // A text of `size` bytes that shows where each byte came from.
 std::string Pattern(std::size_t size, char first = 'a') {
   std::string s(size, ' ');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>(first + static_cast<char>(i % 23));
+  for (std::size_t i = 0; i < size; ++i)
+    s[i] = static_cast<char>(first + static_cast<char>(i % 23));
   return s;
 }
 
@@ -94,8 +95,8 @@ TEST_P(TextStoreEdgeTest, EveryTextOfEverySizeComesBackWhole) {
         const std::string output = kDecl + "<r>" + before.text + kind.output(text) + "<z></z></r>";
         // The first block boundaries of the input buffer matter less here than the store's:
         // read whole and in reads of 4096.
-        for (std::vector<std::size_t> cuts : {std::vector<std::size_t>{},
-                                              EveryNBytes(input.size(), 4096)}) {
+        for (std::vector<std::size_t> cuts :
+             {std::vector<std::size_t>{}, EveryNBytes(input.size(), 4096)}) {
           RoundTrip result = ReadAndWriteOnce(input, cuts);
           ASSERT_EQ(result.error, "");
           ASSERT_EQ(result.output.size(), output.size());
@@ -106,7 +107,9 @@ TEST_P(TextStoreEdgeTest, EveryTextOfEverySizeComesBackWhole) {
   }
 }
 
-void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+void PrintTo(const Kind& kind, std::ostream* os) {
+  *os << kind.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TextStoreEdgeTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& param) {
@@ -124,8 +127,7 @@ TEST(TextStoreEdges, DecodedTextOfEverySizeComesBackWhole) {
     std::string decoded;
     for (std::size_t i = 0; i < characters; ++i) decoded += "\xC3\xA9";
     if (size % 2) decoded += "x";
-    const std::string output =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + decoded + "</r>";
+    const std::string output = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + decoded + "</r>";
     RoundTrip result = ReadAndWriteOnce(input, {});
     ASSERT_EQ(result.error, "");
     ASSERT_TRUE(result.output == output);
@@ -138,7 +140,8 @@ TEST(TextStoreEdges, StoredTextsReadBackInOrder) {
   TextStore store;
   std::vector<std::pair<const unsigned char*, std::string>> stored;
   for (std::size_t size : EdgeSizes()) {
-    for (std::size_t small : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}}) {
+    for (std::size_t small :
+         {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}}) {
       std::string text = Pattern(small, 'k');
       stored.emplace_back(store.store(text), text);
     }

@@ -106,8 +106,8 @@ TEST(Tokenizer, HeldBackByteBelongsToTheTokenThatReadIt) {
     }
   }
   const std::vector<std::string> expected = {
-      "<r>",           "text text", "after text <b>", "cdata x",   "text t",
-      "cdata y",       "cdata ![cdata[z", "after text <c>", "text ![CDATA[w", "after text <d>"};
+      "<r>",     "text text",       "after text <b>", "cdata x",        "text t",
+      "cdata y", "cdata ![cdata[z", "after text <c>", "text ![CDATA[w", "after text <d>"};
   EXPECT_EQ(seen, expected);
 }
 

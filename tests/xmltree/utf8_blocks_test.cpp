@@ -38,7 +38,8 @@ TEST(Utf8States, AgreeWithAPlainDecoderOnEveryShortSequence) {
     const long long count = 1ll << (8 * length);
     for (long long v = 0; v < count; ++v) {
       std::string s(static_cast<std::size_t>(length), '\0');
-      for (int i = 0; i < length; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+      for (int i = 0; i < length; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
       const std::uint8_t state =
           Check(kBetween, reinterpret_cast<const unsigned char*>(s.data()), s.size());
       ASSERT_EQ(!IsRefused(state) && state == kBetween, GoodByDecoding(s)) << v;
@@ -53,11 +54,21 @@ std::string GoodText(std::mt19937& random, std::size_t characters) {
   for (std::size_t i = 0; i < characters; ++i) {
     char32_t c;
     switch (kind(random)) {
-      case 0: c = std::uniform_int_distribution<char32_t>(0x20, 0x7F)(random); break;
-      case 1: c = std::uniform_int_distribution<char32_t>(0x80, 0x7FF)(random); break;
-      case 2: c = std::uniform_int_distribution<char32_t>(0x800, 0xD7FF)(random); break;
-      case 3: c = std::uniform_int_distribution<char32_t>(0xE000, 0xFFFD)(random); break;
-      default: c = std::uniform_int_distribution<char32_t>(0x10000, 0x10FFFF)(random); break;
+      case 0:
+        c = std::uniform_int_distribution<char32_t>(0x20, 0x7F)(random);
+        break;
+      case 1:
+        c = std::uniform_int_distribution<char32_t>(0x80, 0x7FF)(random);
+        break;
+      case 2:
+        c = std::uniform_int_distribution<char32_t>(0x800, 0xD7FF)(random);
+        break;
+      case 3:
+        c = std::uniform_int_distribution<char32_t>(0xE000, 0xFFFD)(random);
+        break;
+      default:
+        c = std::uniform_int_distribution<char32_t>(0x10000, 0x10FFFF)(random);
+        break;
     }
     xmltree::AppendUtf8(s, c);
   }
@@ -66,15 +77,38 @@ std::string GoodText(std::mt19937& random, std::size_t characters) {
 
 // Sequences at the edges of the rule, good and bad.
 const std::vector<std::string> kEdges = {
-    "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBD",
-    "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80",
-    "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
-    "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\x80", "\xBF", "\xEF\xBF\xBE",
-    "\xEF\xBF\xBF", "\xC2", "\xE1\x80", "\xF1\x80\x80", "a", " ", "\xC2\x80\x80",
+    "\xC2\x80",
+    "\xDF\xBF",
+    "\xE0\xA0\x80",
+    "\xED\x9F\xBF",
+    "\xEE\x80\x80",
+    "\xEF\xBF\xBD",
+    "\xF0\x90\x80\x80",
+    "\xF4\x8F\xBF\xBF",
+    "\xC0\x80",
+    "\xC1\xBF",
+    "\xE0\x80\x80",
+    "\xE0\x9F\xBF",
+    "\xED\xA0\x80",
+    "\xED\xBF\xBF",
+    "\xF0\x80\x80\x80",
+    "\xF0\x8F\xBF\xBF",
+    "\xF4\x90\x80\x80",
+    "\xF5\x80\x80\x80",
+    "\xFF",
+    "\x80",
+    "\xBF",
+    "\xEF\xBF\xBE",
+    "\xEF\xBF\xBF",
+    "\xC2",
+    "\xE1\x80",
+    "\xF1\x80\x80",
+    "a",
+    " ",
+    "\xC2\x80\x80",
 };
 
-void ExpectSame(const std::string& before16, const std::string& block16, unsigned size,
-                bool open) {
+void ExpectSame(const std::string& before16, const std::string& block16, unsigned size, bool open) {
   const auto* b = reinterpret_cast<const unsigned char*>(before16.data());
   const auto* k = reinterpret_cast<const unsigned char*>(block16.data());
   auto hex = [](const std::string& bytes) {
@@ -150,7 +184,8 @@ TEST(Utf8Blocks, AgreeWithTheStatesOverWholeTexts) {
       std::string insert =
           choice(random) < 7
               ? kEdges[std::uniform_int_distribution<std::size_t>(0, kEdges.size() - 1)(random)]
-              : std::string(1, static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random)));
+              : std::string(1,
+                            static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random)));
       text.insert(at, insert);
     }
     const bool expected = GoodByDecoding(text);
@@ -166,8 +201,8 @@ TEST(Utf8Blocks, AgreeWithTheStatesOverWholeTexts) {
 bool RunGoodBy(Method method, const std::string& before16, const std::string& run, bool open) {
   std::vector<unsigned char> bytes(run.begin(), run.end());
   bytes.resize(run.size() + 32, 'z');  // the readable bytes after the run
-  return RunIsGoodBy(method, reinterpret_cast<const unsigned char*>(before16.data()),
-                     bytes.data(), run.size(), open);
+  return RunIsGoodBy(method, reinterpret_cast<const unsigned char*>(before16.data()), bytes.data(),
+                     run.size(), open);
 }
 
 bool TextGoodBy(Method method, const std::string& head, const std::string& text,
@@ -203,7 +238,8 @@ TEST(Utf8Runs, EveryMethodAgreesWithTheStatesOverRandomRuns) {
     std::string text = GoodText(random, std::uniform_int_distribution<std::size_t>(0, 120)(random));
     if (choice(random) >= 3) {
       const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
-      text.insert(at, kEdges[std::uniform_int_distribution<std::size_t>(0, kEdges.size() - 1)(random)]);
+      text.insert(at,
+                  kEdges[std::uniform_int_distribution<std::size_t>(0, kEdges.size() - 1)(random)]);
     }
     const std::size_t split = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
     const bool expected = GoodByDecoding(head + text);

@@ -32,14 +32,20 @@ class Mask {
 #endif
   explicit constexpr Mask(std::uint64_t bits) : bits_(bits) {}
 
-  [[nodiscard]] bool any() const { return bits_ != 0; }
+  [[nodiscard]] bool any() const {
+    return bits_ != 0;
+  }
   // The first lane set; only when any().
   [[nodiscard]] unsigned first() const {
     return static_cast<unsigned>(__builtin_ctzll(bits_)) / kLaneBits;
   }
   // Every lane before `lane` (0..16) and none after.
-  [[nodiscard]] static Mask Before(unsigned lane) { return Mask(~std::uint64_t{0}).before(lane); }
-  [[nodiscard]] bool operator==(const Mask& other) const { return bits_ == other.bits_; }
+  [[nodiscard]] static Mask Before(unsigned lane) {
+    return Mask(~std::uint64_t{0}).before(lane);
+  }
+  [[nodiscard]] bool operator==(const Mask& other) const {
+    return bits_ == other.bits_;
+  }
   // The lanes before `lane` (0..16).
   [[nodiscard]] Mask before(unsigned lane) const {
     unsigned bits = lane * kLaneBits;
@@ -51,9 +57,15 @@ class Mask {
     for (std::uint64_t b = bits_; b != 0; b &= b - 1) ++n;
     return n / kLaneBits;
   }
-  Mask operator|(Mask other) const { return Mask(bits_ | other.bits_); }
-  Mask operator&(Mask other) const { return Mask(bits_ & other.bits_); }
-  Mask operator~() const { return Mask(~bits_ & kAll); }
+  Mask operator|(Mask other) const {
+    return Mask(bits_ | other.bits_);
+  }
+  Mask operator&(Mask other) const {
+    return Mask(bits_ & other.bits_);
+  }
+  Mask operator~() const {
+    return Mask(~bits_ & kAll);
+  }
 
  private:
   static constexpr std::uint64_t kAll = kLaneBits == 4 ? ~std::uint64_t{0} : 0xFFFF;
@@ -183,8 +195,8 @@ class Block {
 
 // Where a scan stopped, and the line feeds it passed.
 struct Stop {
-  std::size_t at;       // index of the first byte that needs its rule, or the run's size
-  std::size_t lines;    // line feeds before `at`
+  std::size_t at;     // index of the first byte that needs its rule, or the run's size
+  std::size_t lines;  // line feeds before `at`
 };
 
 // Copies the bytes of [p, p + size) to `out` up to the first byte for which `stops` holds,

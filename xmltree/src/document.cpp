@@ -18,7 +18,9 @@ DocumentStorage::DocumentStorage(Document& owner)
       elementNames(arena, names, QualifiedNames::Form::Element),
       attributeNames(arena, names, QualifiedNames::Form::Attribute) {}
 
-DocumentStorage::~DocumentStorage() { std::free(document.nodes); }
+DocumentStorage::~DocumentStorage() {
+  std::free(document.nodes);
+}
 
 std::uint32_t DocumentStorage::addNode(NodeKind kind, std::int64_t level) {
   Document& d = document;
@@ -32,7 +34,8 @@ std::uint32_t DocumentStorage::addNode(NodeKind kind, std::int64_t level) {
     nodeCapacity = capacity;
   }
   const std::uint32_t index = d.nodeCount++;
-  d.nodes[index] = NodeRecord{kNoNode, kNoNode, kNoNode, kNoNode, NodeInfo(kind, level), 0, nullptr};
+  d.nodes[index] =
+      NodeRecord{kNoNode, kNoNode, kNoNode, kNoNode, NodeInfo(kind, level), 0, nullptr};
   return index;
 }
 
@@ -202,8 +205,7 @@ void Document::setAttributeValue(XmlNode element, std::size_t index, std::string
   DocumentStorage& s = *storage_;
   s.remakeList(
       nodes[element.index_].text,
-      [&](std::uint32_t i, std::string_view current) { return i == index ? value : current; },
-      {});
+      [&](std::uint32_t i, std::string_view current) { return i == index ? value : current; }, {});
   NodeRecord& r = nodes[element.index_];
   r.text = s.editList(element.index_);
   SetSpace(r, s.spaceSetting(r.text));
@@ -250,7 +252,9 @@ XmlNode Document::appendChild(XmlNode parent, NodeKind kind, std::string_view da
   return XmlNode(this, index);
 }
 
-Document& XmlNode::document() const { return static_cast<Document&>(*tree_); }
+Document& XmlNode::document() const {
+  return static_cast<Document&>(*tree_);
+}
 
 std::string_view XmlNode::data() const {
   const NodeRecord& r = record();

@@ -35,14 +35,16 @@ void RandomWords(std::uint64_t (&words)[2]) {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   words[0] = static_cast<std::uint64_t>(now.tv_nsec) ^ reinterpret_cast<std::uintptr_t>(&now);
   words[1] = static_cast<std::uint64_t>(now.tv_sec) ^
-             reinterpret_cast<std::uintptr_t>(&RandomWords) ^ static_cast<std::uint64_t>(::getpid());
+             reinterpret_cast<std::uintptr_t>(&RandomWords) ^
+             static_cast<std::uint64_t>(::getpid());
 }
 #else
 void RandomWords(std::uint64_t (&words)[2]) {
   std::random_device device;
   words[0] = (std::uint64_t{device()} << 32) ^ device();
-  words[1] = (std::uint64_t{device()} << 32) ^ device() ^
-             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  words[1] =
+      (std::uint64_t{device()} << 32) ^ device() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 #endif
 
@@ -59,9 +61,9 @@ HashSeed RandomHashSeed() {
 
 NameTable::NameTable(Arena& arena) : arena_(arena) {
   entries_.reserve(kInitialNames);
-  for (std::string_view preset : {std::string_view{}, std::string_view("xml"),
-                                  std::string_view("xmlns"),
-                                  std::string_view("http://www.w3.org/XML/1998/namespace")}) {
+  for (std::string_view preset :
+       {std::string_view{}, std::string_view("xml"), std::string_view("xmlns"),
+        std::string_view("http://www.w3.org/XML/1998/namespace")}) {
     (void)add(arena_.copy(preset), HashBytes(preset.data(), preset.size(), index_.seed()));
   }
 }

@@ -89,7 +89,7 @@ inline constexpr std::size_t kWrittenSlack = 16;
 struct QualifiedName {
   NameId prefix;  // elements: the prefix written; attributes: the recorded prefix (`space`)
   NameId local;
-  NameId space;   // the resolved namespace
+  NameId space;              // the resolved namespace
   std::string_view written;  // elements: "prefix:local"; attributes: ` prefix:local="`
 };
 

@@ -5,7 +5,8 @@
 namespace svgfill::xmltree {
 
 void NamespaceBindings::bind(NameId prefix, NameId uri) {
-  if (prefix >= bound_.size()) bound_.resize(std::max(std::size_t{prefix} + 1, kInitialNames), kNoName);
+  if (prefix >= bound_.size())
+    bound_.resize(std::max(std::size_t{prefix} + 1, kInitialNames), kNoName);
   undo_.push_back({prefix, bound_[prefix]});
   bound_[prefix] = uri;
 }

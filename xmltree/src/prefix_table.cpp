@@ -2,7 +2,9 @@
 
 namespace svgfill::xmltree {
 
-PrefixTable::PrefixTable() { slot(kXmlNamespace) = {kXmlPrefix, 0}; }
+PrefixTable::PrefixTable() {
+  slot(kXmlNamespace) = {kXmlPrefix, 0};
+}
 
 void PrefixTable::recordDefault(NameId space, std::int64_t level) {
   Entry& e = slot(space);

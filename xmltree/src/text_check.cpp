@@ -67,7 +67,9 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 
 #include "svgfill/xmltree/names.h"
 
-bool svgfill::xmltree::IsValidXmlName(std::string_view name) { return IsXmlName(name); }
+bool svgfill::xmltree::IsValidXmlName(std::string_view name) {
+  return IsXmlName(name);
+}
 bool svgfill::xmltree::IsValidXmlText(std::string_view text) {
   std::uint8_t state = utf8::kBetween;
   for (char ch : text) {

@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+std::size_t RoundUp(std::size_t size, std::size_t unit) {
+  return (size + unit - 1) / unit * unit;
+}
 
 // Blocks come from the system directly, so that releasing one returns its memory at once. The
 // sanitizer build takes them from the heap instead, where it watches every access.
@@ -68,13 +70,15 @@ unsigned char* GrowBlock(unsigned char* p, std::size_t size, std::size_t newSize
 
 #if defined(SVGFILL_ASAN)
 void TextStore::PoisonRange(const void* from, const void* to) {
-  if (from < to) ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(
-                      static_cast<const char*>(to) - static_cast<const char*>(from)));
+  if (from < to)
+    ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(static_cast<const char*>(to) -
+                                                             static_cast<const char*>(from)));
 }
 
 void TextStore::UnpoisonRange(const void* from, const void* to) {
-  if (from < to) ASAN_UNPOISON_MEMORY_REGION(from, static_cast<std::size_t>(
-                      static_cast<const char*>(to) - static_cast<const char*>(from)));
+  if (from < to)
+    ASAN_UNPOISON_MEMORY_REGION(from, static_cast<std::size_t>(static_cast<const char*>(to) -
+                                                               static_cast<const char*>(from)));
 }
 #endif
 

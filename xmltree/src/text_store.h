@@ -50,7 +50,9 @@ inline std::uint32_t ReadU32(const unsigned char* p) {
   return v;
 }
 
-inline void WriteU32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+inline void WriteU32(unsigned char* p, std::uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 
 class TextStore {
  public:
@@ -124,8 +126,12 @@ class TextStore {
   std::size_t finishLongText(std::size_t lengthAt, std::size_t end);
   // The sanitizer build marks the bytes no text holds, past a scan's slack, as unreadable.
 #if defined(SVGFILL_ASAN)
-  static void Poison(const void* from, const void* to) { PoisonRange(from, to); }
-  static void Unpoison(const void* from, const void* to) { UnpoisonRange(from, to); }
+  static void Poison(const void* from, const void* to) {
+    PoisonRange(from, to);
+  }
+  static void Unpoison(const void* from, const void* to) {
+    UnpoisonRange(from, to);
+  }
   static void PoisonRange(const void* from, const void* to);
   static void UnpoisonRange(const void* from, const void* to);
 #else

@@ -15,11 +15,13 @@ namespace svgfill::xmltree {
 namespace {
 
 constexpr bool IsNameByte(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == ':' || c == '.' || c == '-' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '.' || c == '-' || c >= 0x80;
 }
 
-constexpr bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -60,8 +62,8 @@ void XmlTokenizer::skipSpaceRun() {
   for (;;) {
     if (p_ < end_) {
       if (!IsSpace(*p_)) return;
-      const scan::Stop s = scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_),
-                                           scan::WhiteSpaceEnds{});
+      const scan::Stop s =
+          scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_), scan::WhiteSpaceEnds{});
       p_ += s.at;
       line_ += static_cast<long long>(s.lines);
       if (p_ < end_) return;

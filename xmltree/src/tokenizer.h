@@ -208,10 +208,10 @@ class XmlTokenizer {
   bool afterCharacterData_ = false;  // the "<" that begins the next token was read already
   bool pendingEnd_ = false;          // an empty-element tag's end tag comes next
 
-  std::string name_;     // a name that crosses the end of a block
-  std::string content_;  // a processing instruction's content
-  std::string target_;   // and its target
-  std::size_t firstReference_ = 0;  // where the first reference of the last text stood in it
+  std::string name_;                 // a name that crosses the end of a block
+  std::string content_;              // a processing instruction's content
+  std::string target_;               // and its target
+  std::size_t firstReference_ = 0;   // where the first reference of the last text stood in it
   std::vector<XmlTokenAttr> attrs_;  // the first attrCount_ are the current tag's
   std::size_t attrCount_ = 0;
   // What the current tag's attributes hold, so that the passes over them that only such
@@ -223,7 +223,7 @@ class XmlTokenizer {
     return (prefix != kEmptyName ? kPrefixed : 0) |
            (prefix == kXmlnsName || local == kXmlnsName ? kDeclaration : 0);
   }
-  NameId xmlnsLocal_;    // "xmlns", also as a local name
+  NameId xmlnsLocal_;  // "xmlns", also as a local name
   // The attributes that elements of each name had last time, in order: the next element of the
   // name most often has the same, so its attribute names are compared rather than looked up.
   struct ExpectedAttribute {

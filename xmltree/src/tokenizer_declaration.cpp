@@ -50,10 +50,10 @@ bool IsUtf8Label(std::string_view s) {
 XmlTokenizer::Scan XmlTokenizer::declarationTests(std::string_view content, bool& decodedAfter) {
   std::string_view version = DeclarationValue("version", content);
   if (!version.empty() && version != "1.0") {
-    error_ = Error(ErrorKind::Version,
-                   "xml: unsupported version " + QuoteString(version) +
-                       "; only version 1.0 is supported",
-                   0, position());
+    error_ = Error(
+        ErrorKind::Version,
+        "xml: unsupported version " + QuoteString(version) + "; only version 1.0 is supported", 0,
+        position());
     return Scan::Failed;
   }
   std::string_view encoding = DeclarationValue("encoding", content);

@@ -23,8 +23,7 @@ XmlTokenizer::Status XmlTokenizer::comment() {
     if (p_ < end_) {
       const auto available = static_cast<std::size_t>(end_ - p_);
       texts.reserve(at, available + scan::kScanSlack);
-      const scan::Stop s =
-          scan::CopyUntil(p_, available, texts.begin() + at, scan::ByteIs<'-'>{});
+      const scan::Stop s = scan::CopyUntil(p_, available, texts.begin() + at, scan::ByteIs<'-'>{});
       at += s.at;
       p_ += s.at;
       line_ += static_cast<long long>(s.lines);
@@ -74,8 +73,8 @@ XmlTokenizer::Status XmlTokenizer::processingInstruction() {
   for (;;) {
     if (p_ < end_) {
       const unsigned char* start = p_;
-      const scan::Stop stop = scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_),
-                                              scan::ByteIs<'?'>{});
+      const scan::Stop stop =
+          scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_), scan::ByteIs<'?'>{});
       content_.append(reinterpret_cast<const char*>(start), stop.at);
       p_ += stop.at;
       line_ += static_cast<long long>(stop.lines);

@@ -21,7 +21,8 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
                                    std::string_view written) {
   const std::size_t index = attrCount_ - 1;
   if (index >= kExpectedAttributes || written.size() > 31) return;
-  if (element >= expectedOf_.size()) expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
+  if (element >= expectedOf_.size())
+    expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
   if (expectedOf_[element] == 0xFFFFFFFF) {
     expectedOf_[element] = static_cast<std::uint32_t>(expected_.size());
     expected_.emplace_back();
@@ -34,7 +35,9 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
   e.attr = {a.name, a.prefix, a.local, kEmptyName, kNoName, 0};
 }
 
-void XmlTokenizer::growAttributes() { attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size()); }
+void XmlTokenizer::growAttributes() {
+  attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size());
+}
 
 __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttribute(
     std::size_t& at, const ExpectedAttributes* expected) {
@@ -47,8 +50,8 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
   std::size_t lines = 0;
   if (*p == ' ') ++p;
   if (*p <= ' ') {
-    const scan::Stop s = scan::SkipUntil(p, static_cast<std::size_t>(end_ - p) - 48,
-                                         scan::WhiteSpaceEnds{});
+    const scan::Stop s =
+        scan::SkipUntil(p, static_cast<std::size_t>(end_ - p) - 48, scan::WhiteSpaceEnds{});
     p += s.at;
     lines = s.lines;
     if (end_ - p < 48) return Scan::Absent;
@@ -179,8 +182,8 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     }
     texts.reserve(at, 4);
     WriteU32(texts.begin() + at, attribute);
-    addAttribute() = {attribute, attributeParts.prefix, attributeParts.local, kEmptyName, kNoName,
-                      static_cast<std::uint32_t>(at)};
+    addAttribute() = {attribute, attributeParts.prefix,         attributeParts.local, kEmptyName,
+                      kNoName,   static_cast<std::uint32_t>(at)};
     attrKinds_ |= AttrKinds(attributeParts.prefix, attributeParts.local);
     // `written` lies in the block until the value is read.
     expectAttribute(element, attrs_[attrCount_ - 1], written);
@@ -274,8 +277,7 @@ XmlTokenizer::Status XmlTokenizer::endTag() {
       return Status::Failed;
     }
     const std::size_t colon = written.find(':');
-    if (colon != std::string_view::npos &&
-        written.find(':', colon + 1) != std::string_view::npos) {
+    if (colon != std::string_view::npos && written.find(':', colon + 1) != std::string_view::npos) {
       syntaxError("expected element name after </");
       return Status::Failed;
     }

@@ -61,8 +61,7 @@ int DigitValue(int c, int base) {
 
 // After an "&": the reference's character goes into the text (at `at`), or the reference is
 // refused.
-XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused,
-                                           std::uint32_t& problem) {
+XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::uint32_t& problem) {
   std::string entity = "&";
   std::string_view replacement;
   char32_t number = 0;
@@ -353,8 +352,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   return Scan::Ok;
 }
 
-template XmlTokenizer::Scan XmlTokenizer::readText<XmlTokenizer::TextKind::CharData>(
-    std::size_t&);
+template XmlTokenizer::Scan XmlTokenizer::readText<XmlTokenizer::TextKind::CharData>(std::size_t&);
 template XmlTokenizer::Scan XmlTokenizer::readText<XmlTokenizer::TextKind::DoubleQuoted>(
     std::size_t&);
 template XmlTokenizer::Scan XmlTokenizer::readText<XmlTokenizer::TextKind::SingleQuoted>(

@@ -93,14 +93,16 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
 }
 
 std::uint32_t TreeBuilder::newAttributeName(const XmlTokenAttr& a, NameId recorded) {
-  if (a.name >= attributeNames_.size()) attributeNames_.resize(std::max(std::size_t{a.name} + 1, kInitialNames));
+  if (a.name >= attributeNames_.size())
+    attributeNames_.resize(std::max(std::size_t{a.name} + 1, kInitialNames));
   Resolved& r = attributeNames_[a.name];
   r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
   return r.name;
 }
 
 std::uint32_t TreeBuilder::newElementName(const XmlToken& t, NameId prefix) {
-  if (t.name >= elementNames_.size()) elementNames_.resize(std::max(std::size_t{t.name} + 1, kInitialNames));
+  if (t.name >= elementNames_.size())
+    elementNames_.resize(std::max(std::size_t{t.name} + 1, kInitialNames));
   Resolved& r = elementNames_[t.name];
   r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
   return r.name;
@@ -286,8 +288,8 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
 
 bool TreeBuilder::finish(long long position) {
   if (hasElement_) return true;
-  error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document",
-                 0, position);
+  error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document", 0,
+                 position);
   return false;
 }
 

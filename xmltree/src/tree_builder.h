@@ -70,8 +70,8 @@ class TreeBuilder {
   std::uint32_t besideTail_ = 0;  // the last node of the chain beside the document node
   std::int64_t level_ = 0;
   bool hasElement_ = false;
-  NameId spaceName_;              // "space", for xml:space
-  NameId encodingName_;           // "encoding", for a declaration's pseudo-attribute
+  NameId spaceName_;                      // "space", for xml:space
+  NameId encodingName_;                   // "encoding", for a declaration's pseudo-attribute
   std::vector<Resolved> attributeNames_;  // by name as written
   std::vector<Resolved> elementNames_;    // by name as written
   Error error_;

@@ -18,21 +18,31 @@ namespace {
 // The faults a pair of bytes (the byte before and this one) can show, one bit each; a pair is
 // good when the three look-ups share no bit, except that TWO_CONTS must show exactly where
 // the byte two or three back began a longer sequence.
-constexpr unsigned char kTooShort = 1 << 0;    // a lead byte or ASCII, then a lead byte
-constexpr unsigned char kTooLong = 1 << 1;     // ASCII, then a continuation byte
-constexpr unsigned char kOverlong3 = 1 << 2;   // E0 then 80..9F
-constexpr unsigned char kTooLarge = 1 << 3;    // F4 then 90..BF, or F5..FF
-constexpr unsigned char kSurrogate = 1 << 4;   // ED then A0..BF
-constexpr unsigned char kOverlong2 = 1 << 5;   // C0 or C1
+constexpr unsigned char kTooShort = 1 << 0;      // a lead byte or ASCII, then a lead byte
+constexpr unsigned char kTooLong = 1 << 1;       // ASCII, then a continuation byte
+constexpr unsigned char kOverlong3 = 1 << 2;     // E0 then 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;      // F4 then 90..BF, or F5..FF
+constexpr unsigned char kSurrogate = 1 << 4;     // ED then A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;     // C0 or C1
 constexpr unsigned char kTooLarge1000 = 1 << 6;  // F5..FF then 80..8F
-constexpr unsigned char kOverlong4 = 1 << 6;   // F0 then 80..8F
-constexpr unsigned char kTwoConts = 1 << 7;    // two continuation bytes
+constexpr unsigned char kOverlong4 = 1 << 6;     // F0 then 80..8F
+constexpr unsigned char kTwoConts = 1 << 7;      // two continuation bytes
 constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
 
 // By the high half of the byte before.
 alignas(16) constexpr unsigned char kByte1High[16] = {
-    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTooLong,
+    kTwoConts,
+    kTwoConts,
+    kTwoConts,
+    kTwoConts,
     kTooShort | kOverlong2,
     kTooShort,
     kTooShort | kOverlong3 | kSurrogate,
@@ -57,17 +67,26 @@ alignas(16) constexpr unsigned char kByte1Low[16] = {
     kCarry | kTooLarge | kTooLarge1000};
 // By the high half of the byte itself.
 alignas(16) constexpr unsigned char kByte2High[16] = {
-    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort,
     kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
     kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-    kTooShort, kTooShort, kTooShort, kTooShort};
+    kTooShort,
+    kTooShort,
+    kTooShort,
+    kTooShort};
 
 // Whether the sequence still open at the end of the `size` bytes of `block` (after `before`)
 // is complete: the state machine over the last sixteen bytes of the two.
-bool EndsBetweenCharacters(const unsigned char* before, const unsigned char* block,
-                           unsigned size) {
+bool EndsBetweenCharacters(const unsigned char* before, const unsigned char* block, unsigned size) {
   unsigned char last[16];
   std::memcpy(last, before + size, 16 - size);
   std::memcpy(last + 16 - size, block, size);
@@ -76,22 +95,22 @@ bool EndsBetweenCharacters(const unsigned char* before, const unsigned char* blo
 
 #if defined(SVGFILL_UTF8_SSSE3)
 
-__attribute__((target("ssse3"), always_inline)) inline std::uint32_t VectorFaults(const unsigned char* before,
-                                                           const unsigned char* block) {
+__attribute__((target("ssse3"), always_inline)) inline std::uint32_t VectorFaults(
+    const unsigned char* before, const unsigned char* block) {
   const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
   const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
   const __m128i prev1 = _mm_alignr_epi8(input, prev, 15);
   const __m128i prev2 = _mm_alignr_epi8(input, prev, 14);
   const __m128i prev3 = _mm_alignr_epi8(input, prev, 13);
   const __m128i low = _mm_set1_epi8(0x0F);
-  const __m128i byte1High = _mm_shuffle_epi8(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High)),
-      _mm_and_si128(_mm_srli_epi16(prev1, 4), low));
+  const __m128i byte1High =
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte1High)),
+                       _mm_and_si128(_mm_srli_epi16(prev1, 4), low));
   const __m128i byte1Low = _mm_shuffle_epi8(
       _mm_load_si128(reinterpret_cast<const __m128i*>(kByte1Low)), _mm_and_si128(prev1, low));
-  const __m128i byte2High = _mm_shuffle_epi8(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High)),
-      _mm_and_si128(_mm_srli_epi16(input, 4), low));
+  const __m128i byte2High =
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kByte2High)),
+                       _mm_and_si128(_mm_srli_epi16(input, 4), low));
   const __m128i special = _mm_and_si128(_mm_and_si128(byte1High, byte1Low), byte2High);
   // Third and fourth bytes: 111_____ two back, or 1111____ three back.
   const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
@@ -100,11 +119,11 @@ __attribute__((target("ssse3"), always_inline)) inline std::uint32_t VectorFault
       _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
   const __m128i error = _mm_xor_si128(must23, special);
   // EF BF BE and EF BF BF: U+FFFE and U+FFFF.
-  const __m128i nonCharacter = _mm_and_si128(
-      _mm_and_si128(_mm_cmpeq_epi8(prev2, _mm_set1_epi8(static_cast<char>(0xEF))),
-                    _mm_cmpeq_epi8(prev1, _mm_set1_epi8(static_cast<char>(0xBF)))),
-      _mm_cmpeq_epi8(_mm_or_si128(input, _mm_set1_epi8(1)),
-                     _mm_set1_epi8(static_cast<char>(0xBF))));
+  const __m128i nonCharacter =
+      _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(prev2, _mm_set1_epi8(static_cast<char>(0xEF))),
+                                  _mm_cmpeq_epi8(prev1, _mm_set1_epi8(static_cast<char>(0xBF)))),
+                    _mm_cmpeq_epi8(_mm_or_si128(input, _mm_set1_epi8(1)),
+                                   _mm_set1_epi8(static_cast<char>(0xBF))));
   const int good = _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128()));
   return (static_cast<std::uint32_t>(~good) & 0xFFFF) |
          static_cast<std::uint32_t>(_mm_movemask_epi8(nonCharacter));
@@ -156,7 +175,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Table32(const unsi
 // Thirty-two bytes at a time: the same look-ups in both halves of the register, each byte with
 // the three before it taken across the middle and from the block before.
 __attribute__((target("avx2"), always_inline)) inline __m256i Faults32(__m256i input,
-                                                                     __m256i before) {
+                                                                       __m256i before) {
   const __m256i across = _mm256_permute2x128_si256(before, input, 0x21);
   const __m256i prev1 = _mm256_alignr_epi8(input, across, 15);
   const __m256i prev2 = _mm256_alignr_epi8(input, across, 14);
@@ -182,8 +201,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Faults32(__m256i i
 
 // The whole blocks of thirty-two bytes; `done` says how many bytes they were.
 __attribute__((target("avx2"))) bool Blocks32AreGood(const unsigned char* before,
-                                                    const unsigned char* run, std::size_t size,
-                                                    std::size_t& done) {
+                                                     const unsigned char* run, std::size_t size,
+                                                     std::size_t& done) {
   __m256i previous = _mm256_inserti128_si256(
       _mm256_setzero_si256(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), 1);
   __m256i faults = _mm256_setzero_si256();
@@ -222,8 +241,7 @@ bool Blocks16AreGood(const unsigned char* before, const unsigned char* run, std:
 #endif
 
 // Whether the run ends between characters, where it must.
-bool EndIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
-               bool open) {
+bool EndIsGood(const unsigned char* before, const unsigned char* run, std::size_t size, bool open) {
   if (open) return true;
   if (size >= 16) return StateAfter(run + size - 16) == kBetween;
   return EndsBetweenCharacters(before, run, static_cast<unsigned>(size));
@@ -270,8 +288,7 @@ bool RunIsGoodBy(Method method, const unsigned char* before, const unsigned char
   return RunIsGoodByStates(before, run, size, open);
 }
 
-bool RunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size,
-               bool open) {
+bool RunIsGood(const unsigned char* before, const unsigned char* run, std::size_t size, bool open) {
   static const Method best = Methods().back();
   return RunIsGoodBy(best, before, run, size, open);
 }

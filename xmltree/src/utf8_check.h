@@ -14,12 +14,14 @@
 namespace svgfill::xmltree::utf8 {
 
 // States, each a multiple of 16 (its row in the transitions).
-inline constexpr std::uint8_t kBetween = 0;          // between characters: the only good end
-inline constexpr std::uint8_t kInvalid = 10 * 16;    // a byte sequence that is no UTF-8
-inline constexpr std::uint8_t kU_FFFE = 11 * 16;     // U+FFFE, which XML does not allow
-inline constexpr std::uint8_t kU_FFFF = 12 * 16;     // U+FFFF, likewise
+inline constexpr std::uint8_t kBetween = 0;        // between characters: the only good end
+inline constexpr std::uint8_t kInvalid = 10 * 16;  // a byte sequence that is no UTF-8
+inline constexpr std::uint8_t kU_FFFE = 11 * 16;   // U+FFFE, which XML does not allow
+inline constexpr std::uint8_t kU_FFFF = 12 * 16;   // U+FFFF, likewise
 // kInvalid and every state after it are final.
-[[nodiscard]] constexpr bool IsRefused(std::uint8_t state) { return state >= kInvalid; }
+[[nodiscard]] constexpr bool IsRefused(std::uint8_t state) {
+  return state >= kInvalid;
+}
 
 namespace detail {
 

@@ -93,11 +93,21 @@ class Output {
       left -= copied;
       if (copied == n) continue;
       switch (*p) {
-        case '&': putName(kAmp); break;
-        case '\'': putName(kApos); break;
-        case '<': putName(kLt); break;
-        case '>': putName(kGt); break;
-        default: putName(kQuot); break;
+        case '&':
+          putName(kAmp);
+          break;
+        case '\'':
+          putName(kApos);
+          break;
+        case '<':
+          putName(kLt);
+          break;
+        case '>':
+          putName(kGt);
+          break;
+        default:
+          putName(kQuot);
+          break;
       }
       ++p;
       --left;
@@ -112,11 +122,16 @@ class Output {
 
  private:
   // The replacements, each with a block copy's slack.
-  static constexpr std::string_view kAmp{"&amp;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kApos{"&#39;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kLt{"&lt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kGt{"&gt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kQuot{"&#34;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+  static constexpr std::string_view kAmp{
+      "&amp;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+  static constexpr std::string_view kApos{
+      "&#39;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
+  static constexpr std::string_view kLt{
+      "&lt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
+  static constexpr std::string_view kGt{
+      "&gt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
+  static constexpr std::string_view kQuot{
+      "&#34;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
 
   void send(std::string_view text) {
     if (!failed_ && !sink_.write(text)) failed_ = true;
@@ -157,8 +172,7 @@ class BitStack {
 
 class Writer {
  public:
-  Writer(const Document& doc, Output& out)
-      : nodes_(doc.nodes), s_(doc.storage()), out_(out) {}
+  Writer(const Document& doc, Output& out) : nodes_(doc.nodes), s_(doc.storage()), out_(out) {}
 
   // Writes `top` and its subtree in document order, without recursion. `pass` sees every node
   // after it is written.
@@ -194,9 +208,12 @@ class Writer {
   // The trimming that holds inside the node: an element's xml:space setting may change it.
   static bool OwnTrimming(const NodeRecord& r, bool inherited) {
     switch (SpaceOf(r)) {
-      case SpaceSetting::Preserve: return false;
-      case SpaceSetting::Default: return true;
-      default: return inherited;
+      case SpaceSetting::Preserve:
+        return false;
+      case SpaceSetting::Default:
+        return true;
+      default:
+        return inherited;
     }
   }
 
@@ -299,7 +316,8 @@ void WriteDocument(const Document& doc, std::uint32_t node, Output& out, Pass& p
   // Trimming starts off; then the start node's own setting applies.
   const bool trimming = Writer::OwnTrimming(r, false);
   if (KindOf(r) == NodeKind::Document) {
-    for (std::uint32_t child = r.firstChild; child != kNoNode; child = doc.nodes[child].nextSibling) {
+    for (std::uint32_t child = r.firstChild; child != kNoNode;
+         child = doc.nodes[child].nextSibling) {
       writer.subtree(child, trimming, pass);
     }
   } else {

@@ -25,7 +25,7 @@ struct XmlTokenAttr {
   NameId name;    // as written
   NameId prefix;  // the prefix it was written with, or empty
   NameId local;
-  NameId space;   // the resolved namespace
+  NameId space;  // the resolved namespace
   // A namespace declaration's value (of an attribute written xmlns, xmlns:p or q:xmlns) as a
   // name; kNoName for every other attribute.
   NameId declared;

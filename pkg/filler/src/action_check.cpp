@@ -22,17 +22,17 @@ Error Refuse(std::string message) {
 Error CheckAttributeName(const Action& action) {
   const std::string& name = action.attribute;
   QualifiedName split = SplitQualifiedName(name);
-  bool valid = IsNameWithoutColon(split.local) &&
-               (split.prefix.empty() ? name.find(':') == std::string::npos
-                                     : IsNameWithoutColon(split.prefix));
+  bool valid =
+      IsNameWithoutColon(split.local) && (split.prefix.empty() ? name.find(':') == std::string::npos
+                                                               : IsNameWithoutColon(split.prefix));
   if (!valid) {
     return Refuse("the attribute name for label " + QuoteString(action.label) +
                   " is not a valid XML name with at most one colon: " + QuoteString(name));
   }
   // A changed declaration would give the element's prefixes other namespaces than the tree has.
   if (name == "xmlns" || split.prefix == "xmlns") {
-    return Refuse("the attribute " + QuoteString(name) + " for label " +
-                  QuoteString(action.label) + " is a namespace declaration, which is not set");
+    return Refuse("the attribute " + QuoteString(name) + " for label " + QuoteString(action.label) +
+                  " is a namespace declaration, which is not set");
   }
   return {};
 }
@@ -70,8 +70,8 @@ QualifiedName SplitQualifiedName(std::string_view name) {
 
 Error CheckElementName(std::string_view label, std::string_view value) {
   if (IsNameWithoutColon(value)) return {};
-  return Refuse("the value for label " + QuoteString(label) + " is not a valid XML name: " +
-                QuoteString(value));
+  return Refuse("the value for label " + QuoteString(label) +
+                " is not a valid XML name: " + QuoteString(value));
 }
 
 Error CheckValue(const Action& action, std::string_view value) {

@@ -20,12 +20,23 @@ bool WriteEscaped(OutputSink& sink, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view replacement;
     switch (text[i]) {
-      case '&': replacement = "&amp;"; break;
-      case '\'': replacement = "&#39;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': replacement = "&#34;"; break;
-      default: continue;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '\'':
+        replacement = "&#39;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        replacement = "&#34;";
+        break;
+      default:
+        continue;
     }
     if (i > run && !sink.write(text.substr(run, i - run))) return false;
     if (!sink.write(replacement)) return false;

@@ -117,8 +117,8 @@ class PlaceFinder {
     addedIndex_.clear();
     for (std::uint32_t id : attributeActions_) {
       std::pair<std::string_view, std::string_view> name{names_[id].prefix, names_[id].local};
-      auto first = std::lower_bound(existing_.begin(), existing_.end(),
-                                    std::pair{name, std::size_t{0}});
+      auto first =
+          std::lower_bound(existing_.begin(), existing_.end(), std::pair{name, std::size_t{0}});
       bool any = false;
       for (auto it = first; it != existing_.end() && it->first == name; ++it) {
         found_.push_back({id, {element, it->second}});
@@ -129,12 +129,12 @@ class PlaceFinder {
       if (isNew) {
         std::string_view uri;
         if (!resolvePrefix(names_[id].prefix, uri)) {
-          err_ = Error(ErrorKind::InvalidArgument,
-                       "filler: the attribute " + xmltree::QuoteString(actions_[id].attribute) +
-                           " for label " + xmltree::QuoteString(actions_[id].label) +
-                           " cannot be added: its prefix " +
-                           xmltree::QuoteString(names_[id].prefix) +
-                           " is not declared on the element or an ancestor");
+          err_ =
+              Error(ErrorKind::InvalidArgument,
+                    "filler: the attribute " + xmltree::QuoteString(actions_[id].attribute) +
+                        " for label " + xmltree::QuoteString(actions_[id].label) +
+                        " cannot be added: its prefix " + xmltree::QuoteString(names_[id].prefix) +
+                        " is not declared on the element or an ancestor");
           return false;
         }
         added_.push_back({names_[id].prefix, names_[id].local, uri});

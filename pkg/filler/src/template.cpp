@@ -36,9 +36,15 @@ void Apply(Places& p, std::span<const Action> actions, std::span<const std::stri
     for (std::size_t k = p.starts[i]; k < p.starts[i + 1]; ++k) {
       const Place& place = p.places[k];
       switch (kind) {
-        case ActionKind::Rename: edits::SetName(place.node, value); break;
-        case ActionKind::Text: edits::SetText(place.node, value); break;
-        case ActionKind::Attribute: edits::SetAttributeValue(place.node, place.attribute, value); break;
+        case ActionKind::Rename:
+          edits::SetName(place.node, value);
+          break;
+        case ActionKind::Text:
+          edits::SetText(place.node, value);
+          break;
+        case ActionKind::Attribute:
+          edits::SetAttributeValue(place.node, place.attribute, value);
+          break;
       }
     }
   }
@@ -63,7 +69,8 @@ std::size_t WrittenValues(const Places& p, std::span<const Action> actions) {
     bool attribute = actions[i].kind == ActionKind::Attribute;
     for (std::size_t k = p.starts[i]; k < p.starts[i + 1]; ++k) {
       const Place& place = p.places[k];
-      if (!seen.insert({place.node, attribute ? place.attribute : ~std::size_t{0}}).second) continue;
+      if (!seen.insert({place.node, attribute ? place.attribute : ~std::size_t{0}}).second)
+        continue;
       count += actions[i].kind == ActionKind::Rename ? 2 : 1;
     }
   }
@@ -122,7 +129,9 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) 
   return {std::unique_ptr<Template>(new Template(std::move(state))), {}};
 }
 
-std::size_t Template::actionCount() const noexcept { return state_->actions.size(); }
+std::size_t Template::actionCount() const noexcept {
+  return state_->actions.size();
+}
 
 std::size_t Template::placeCount(std::size_t action) const {
   return state_->places.starts.at(action + 1) - state_->places.starts[action];

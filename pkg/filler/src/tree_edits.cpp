@@ -8,9 +8,13 @@ using xmltree::NodeKind;
 using xmltree::XmlAttr;
 using xmltree::XmlNode;
 
-NodeRef Root(xmltree::Document& doc) { return doc.root(); }
+NodeRef Root(xmltree::Document& doc) {
+  return doc.root();
+}
 
-bool IsElement(NodeRef node) { return node.kind() == NodeKind::Element; }
+bool IsElement(NodeRef node) {
+  return node.kind() == NodeKind::Element;
+}
 
 bool IsCharacterData(NodeRef node) {
   return node.kind() == NodeKind::Text || node.kind() == NodeKind::CData;
@@ -69,9 +73,13 @@ bool DocumentWalk::next() {
   return true;
 }
 
-void SetName(NodeRef element, std::string_view name) { element.document().setData(element, name); }
+void SetName(NodeRef element, std::string_view name) {
+  element.document().setData(element, name);
+}
 
-void MakePlainText(NodeRef node) { node.document().makeText(node); }
+void MakePlainText(NodeRef node) {
+  node.document().makeText(node);
+}
 
 void SetText(NodeRef textNode, std::string_view text) {
   textNode.document().setData(textNode, text);

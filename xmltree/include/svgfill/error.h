@@ -48,6 +48,8 @@ class Error {
 };
 
 // The error that every operation returns when an allocation fails. Making it allocates nothing.
-[[nodiscard]] inline Error OutOfMemoryError() { return Error(ErrorKind::OutOfMemory, "out of memory"); }
+[[nodiscard]] inline Error OutOfMemoryError() {
+  return Error(ErrorKind::OutOfMemory, "out of memory");
+}
 
 }  // namespace svgfill

@@ -127,7 +127,9 @@ class SVGFILL_API XmlNode {
   [[nodiscard]] explicit operator bool() const noexcept { return tree_ != nullptr; }
   friend bool operator==(const XmlNode& a, const XmlNode& b) = default;
 
-  [[nodiscard]] NodeKind kind() const { return static_cast<NodeKind>(record().info & detail::kKindMask); }
+  [[nodiscard]] NodeKind kind() const {
+    return static_cast<NodeKind>(record().info & detail::kKindMask);
+  }
   // The node in whose child list this one stands; none for the document node and the nodes
   // placed beside it.
   [[nodiscard]] XmlNode parent() const { return at(record().parent); }
