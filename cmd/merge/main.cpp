@@ -2,7 +2,6 @@
 // values from the command line, once or for every row of a CSV file.
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,20 +10,9 @@
 #include "run.h"
 #include "system_error.h"
 #include "svgfill/version.h"
+#include "svgfill/xmltree/sinks.h"
 
 namespace {
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // "svgfill-merge: MESSAGE" on one line of standard error (a tab after any line feed in it, as
 // in a path that holds one), and status 2.
@@ -35,13 +23,14 @@ int Fail(const svgfill::Error& err) {
     if (c == '\n') text += '\t';
   }
   text += '\n';
-  (void)WriteAll(STDERR_FILENO, text);
+  (void)svgfill::xmltree::FdSink(STDERR_FILENO).write(text);
   return 2;
 }
 
 int Print(std::string_view text) {
-  if (WriteAll(STDOUT_FILENO, text)) return 0;
-  return Fail(svgfill::merge::SystemError("write", "standard output", errno));
+  svgfill::xmltree::FdSink out(STDOUT_FILENO);
+  if (out.write(text)) return 0;
+  return Fail(svgfill::merge::SystemError("write", "standard output", out.errorNumber()));
 }
 
 }  // namespace

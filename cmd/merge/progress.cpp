@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
+
+#include "svgfill/xmltree/sinks.h"
 
 namespace svgfill::merge {
 
@@ -17,14 +20,8 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void WriteAll(int fd, const char* text, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, text, size);
-    if (n <= 0) return;  // progress is not worth an error
-    text += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
+// Progress is not worth an error: a failed write is let go.
+void WriteAll(int fd, std::string_view text) { (void)xmltree::FdSink(fd).write(text); }
 
 }  // namespace
 
@@ -49,7 +46,7 @@ void Progress::finish() {
 
 void Progress::interrupt() {
   if (!enabled_ || !shown_) return;
-  WriteAll(fd_, "\n", 1);
+  WriteAll(fd_, "\n");
   shown_ = false;
 }
 
@@ -65,7 +62,7 @@ void Progress::show(bool final) {
                 : std::snprintf(line, sizeof line, "\rsvgfill-merge: %llu rows, %.0f rows/s\033[K",
                                 rows, rate);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
-    WriteAll(fd_, line, static_cast<std::size_t>(n));
+    WriteAll(fd_, std::string_view(line, static_cast<std::size_t>(n)));
   }
   shown_ = true;
 }
