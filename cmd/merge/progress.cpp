@@ -21,7 +21,9 @@ std::int64_t NowNs() {
 }
 
 // Progress is not worth an error: a failed write is let go.
-void WriteAll(int fd, std::string_view text) { (void)xmltree::FdSink(fd).write(text); }
+void WriteAll(int fd, std::string_view text) {
+  (void)xmltree::FdSink(fd).write(text);
+}
 
 }  // namespace
 
