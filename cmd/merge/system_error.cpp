@@ -7,6 +7,7 @@
 namespace svgfill::merge {
 
 std::string DescribeError(int errorNumber) {
+  // The errors of writing and renaming files; the rest come from the open and read tables.
   switch (errorNumber) {
     case ENOSPC:
       return "no space left on device";
@@ -16,8 +17,6 @@ std::string DescribeError(int errorNumber) {
       return "file too large";
     case EPIPE:
       return "broken pipe";
-    case EBADF:
-      return "bad file descriptor";
     case EROFS:
       return "read-only file system";
     case EEXIST:
@@ -28,8 +27,6 @@ std::string DescribeError(int errorNumber) {
       return "text file busy";
     case EXDEV:
       return "invalid cross-device link";
-    case EAGAIN:
-      return "resource temporarily unavailable";
     default:
       return cmd::ErrorDescription(errorNumber);
   }
