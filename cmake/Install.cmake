@@ -31,6 +31,12 @@ if(TARGET svgfill)
   endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${SVGFILL_DOC_DIR}/svgfill COMPONENT runtime)
+  get_target_property(svgfill_static svgfill SVGFILL_STATIC)
+  if(svgfill_static)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/svgfill.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME svgfill
+            COMPONENT runtime)
+  endif()
 endif()
 add_custom_target(svgfill_compressed_docs ALL DEPENDS ${SVGFILL_COMPRESSED})
 
