@@ -2,14 +2,16 @@
 """Stress inputs for svgfill: huge, deep, wide and truncated documents.
 
     gen_stress.py generate CASE DIR          writes DIR/CASE.svg and DIR/CASE.expected
-    gen_stress.py run CASE SVGFILL DIR [--factor F] [--slack-mb S] [--per-node N]
+    gen_stress.py run CASE SVGFILL DIR --peak-memory HELPER [--factor F] [--slack-mb S]
+                      [--per-node N]
                                              generates CASE, runs the command on it, checks it
 
 Each case is a document with the text or the error that the command must give for it. `run`
 checks standard output (the filled document and a line feed), the first line of standard error
 and the exit status, and that the command's peak resident memory stays below
 FACTOR * input size + SLACK megabytes (plus PER_NODE bytes for every node of the tree, where a
-case's nodes outnumber its bytes). Correctness only: the time it prints is for the record.
+case's nodes outnumber its bytes, and PER_NAME bytes for every distinct name, where a case is
+mostly names). Correctness only: the time it prints is for the record.
 """
 
 import argparse
@@ -19,6 +21,7 @@ import sys
 import time
 
 MB = 1 << 20
+PEAK_MEMORY = None  # the helper that starts the command and reports its peak memory
 DECL = b'<?xml version="1.0"?>'
 INKSCAPE = b'xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
 
@@ -26,11 +29,12 @@ INKSCAPE = b'xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
 class Case:
     """A document and what the command must make of it."""
 
-    def __init__(self, document, output=None, error=None, nodes=0):
+    def __init__(self, document, output=None, error=None, nodes=0, names=0):
         self.document = document
         self.output = output  # the filled document, without the command's line feed
         self.error = error  # the message after "panic: "
         self.nodes = nodes  # how many tree nodes the document makes, roughly
+        self.names = names  # how many distinct names it holds, where they are most of it
 
 
 def deep(depth=1_000_000):
@@ -75,7 +79,7 @@ def attributes(count=100_000, declarations=10_000):
     rest = b' ' + INKSCAPE + b' inkscape:label="foo"' + b''.join(decls) + b''.join(attrs)
     document = b'<p7:e' + rest + b'/>'
     output = DECL + b'<p7:bar' + rest + b'></p7:bar>'
-    return Case(document, output)
+    return Case(document, output, names=count + declarations)
 
 
 # A piece of text with references, quotes and non-ASCII characters, as read and as written.
@@ -306,16 +310,21 @@ class Outcome:
 
 
 def run_command(svgfill, path):
-    """Runs the command on `path`; its outputs, exit status and own peak resident memory."""
-    out_path, err_path = path + '.out', path + '.err'
+    """Runs the command on `path`; its outputs, exit status and own peak resident memory.
+
+    The command is started by the peak_memory helper: started from here, it would report as its
+    own the peak memory of this interpreter, which holds the input and the expected output."""
+    out_path, err_path, report_path = path + '.out', path + '.err', path + '.peak'
     with open(out_path, 'wb') as out, open(err_path, 'wb') as err:
-        proc = subprocess.Popen([svgfill, path], stdout=out, stderr=err)
-        _, status, usage = os.wait4(proc.pid, 0)
-        proc.returncode = os.waitstatus_to_exitcode(status)
+        helper = subprocess.run([PEAK_MEMORY, report_path, svgfill, path], stdout=out, stderr=err)
+    with open(report_path) as report:
+        returncode, peak_kb = (int(word) for word in report.read().split())
+    if helper.returncode != 0:
+        raise RuntimeError('peak_memory failed with status %d' % helper.returncode)
     with open(out_path, 'rb') as out, open(err_path, 'rb') as err:
-        outcome = Outcome(proc.returncode, out.read(), err.read(), usage.ru_maxrss)
-    os.remove(out_path)
-    os.remove(err_path)
+        outcome = Outcome(returncode, out.read(), err.read(), peak_kb)
+    for name in (out_path, err_path, report_path):
+        os.remove(name)
     return outcome
 
 
@@ -353,7 +362,12 @@ def main():
     run.add_argument('--factor', type=float, default=6.0)
     run.add_argument('--slack-mb', type=float, default=50.0)
     run.add_argument('--per-node', type=float, default=0.0)
+    run.add_argument('--per-name', type=float, default=0.0)
+    run.add_argument('--peak-memory', required=True,
+                     help='the peak_memory helper, which starts the command and measures it')
     args = parser.parse_args()
+    global PEAK_MEMORY
+    PEAK_MEMORY = args.peak_memory
     os.makedirs(args.dir, exist_ok=True)
 
     if args.case in ('out_of_memory', 'refused_text'):
@@ -379,7 +393,7 @@ def main():
         return 0
 
     failures = []
-    peak_kb, input_size, nodes, seconds = 0, 0, 0, 0.0
+    peak_kb, input_size, nodes, names, seconds = 0, 0, 0, 0, 0.0
     path = os.path.join(args.dir, args.case + '.svg')
     for name, case in cases:
         with open(path, 'wb') as f:
@@ -388,7 +402,8 @@ def main():
         proc = run_command(args.svgfill, path)
         seconds += time.monotonic() - started
         if proc.peak_kb > peak_kb:
-            peak_kb, input_size, nodes = proc.peak_kb, len(case.document), case.nodes
+            peak_kb, input_size, nodes, names = (proc.peak_kb, len(case.document), case.nodes,
+                                                 case.names)
         problem = check(name, case, proc)
         if problem:
             failures.append(problem)
@@ -396,7 +411,8 @@ def main():
                 break
     os.remove(path)
 
-    limit = args.factor * input_size + args.slack_mb * MB + args.per_node * nodes
+    limit = (args.factor * input_size + args.slack_mb * MB + args.per_node * nodes +
+             args.per_name * names)
     # The command's time is reported for the record only; nothing depends on it.
     print('%s: %d case(s), input %.1f MB, peak RSS %.1f MB, limit %.1f MB, command %.2f s' % (
         args.case, len(cases), input_size / MB, peak_kb * 1024 / MB, limit / MB, seconds))
