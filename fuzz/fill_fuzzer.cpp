@@ -51,18 +51,18 @@ void Check(bool condition) {
 
 // Calls `visit` for every node below `root`, in document order, without recursion.
 template <class Visit>
-void ForEachNode(const XmlNode& root, Visit visit) {
-  const XmlNode* node = root.firstChild;
-  while (node != nullptr) {
-    visit(*node);
-    if (node->firstChild != nullptr) {
-      node = node->firstChild;
+void ForEachNode(XmlNode root, Visit visit) {
+  XmlNode node = root.firstChild();
+  while (node) {
+    visit(node);
+    if (node.firstChild()) {
+      node = node.firstChild();
       continue;
     }
-    while (node != nullptr && node->nextSibling == nullptr) {
-      node = node->parent == &root ? nullptr : node->parent;
+    while (node && !node.nextSibling()) {
+      node = node.parent() == root ? XmlNode() : node.parent();
     }
-    if (node != nullptr) node = node->nextSibling;
+    if (node) node = node.nextSibling();
   }
 }
 
@@ -112,9 +112,9 @@ bool IsUtf8Name(std::string_view label) {
 
 // An XML declaration as written: would a second reading refuse its version or switch to
 // another decoder because of it?
-bool WrittenDeclarationActs(const XmlNode& node) {
+bool WrittenDeclarationActs(XmlNode node) {
   std::string content;
-  for (const XmlAttr& a : node.attrs) {
+  for (const XmlAttr a : node.attrs()) {
     if (!content.empty()) content += ' ';
     if (!a.space.empty()) content.append(a.space).append(":");
     content.append(a.local).append("=\"").append(a.value).append("\"");
@@ -129,25 +129,26 @@ bool WrittenDeclarationActs(const XmlNode& node) {
 // a value is written as it is and read back as a line feed; text that begins like a CDATA
 // section is written as text and read back as one, and only text can hold "]]>"; a written XML
 // declaration may name a version or an encoding that the first reading never saw.
-bool SecondReadingMayDiffer(const XmlNode& root) {
+bool SecondReadingMayDiffer(XmlNode root) {
   bool differs = false;
-  ForEachNode(root, [&](const XmlNode& node) {
-    switch (node.kind) {
+  ForEachNode(root, [&](XmlNode node) {
+    switch (node.kind()) {
       case NodeKind::Declaration:
-        for (const XmlAttr& a : node.attrs) differs |= HasEscapedCharacter(a.value);
-        if (!differs && node.data == "xml") differs |= WrittenDeclarationActs(node);
+        for (const XmlAttr a : node.attrs()) differs |= HasEscapedCharacter(a.value);
+        if (!differs && node.data() == "xml") differs |= WrittenDeclarationActs(node);
         break;
       case NodeKind::Element:
-        for (const XmlAttr& a : node.attrs) differs |= a.value.find('\r') != std::string_view::npos;
+        for (const XmlAttr a : node.attrs())
+          differs |= a.value.find('\r') != std::string_view::npos;
         break;
       case NodeKind::Text:
-        differs |= node.data.find('\r') != std::string_view::npos;
-        differs |= BeginsLikeCData(node.data) ||
-                   BeginsLikeCData(svgfill::xmltree::TrimWhiteSpace(node.data));
+        differs |= node.data().find('\r') != std::string_view::npos;
+        differs |= BeginsLikeCData(node.data()) ||
+                   BeginsLikeCData(svgfill::xmltree::TrimWhiteSpace(node.data()));
         break;
       case NodeKind::CData:
-        differs |= node.data.find('\r') != std::string_view::npos;
-        differs |= node.data.find("]]>") != std::string_view::npos;
+        differs |= node.data().find('\r') != std::string_view::npos;
+        differs |= node.data().find("]]>") != std::string_view::npos;
         break;
       default:
         break;
@@ -157,12 +158,12 @@ bool SecondReadingMayDiffer(const XmlNode& root) {
 }
 
 // The resolved namespace of every element and attribute, in document order.
-std::string Namespaces(const XmlNode& root) {
+std::string Namespaces(XmlNode root) {
   std::string out;
-  ForEachNode(root, [&](const XmlNode& node) {
-    if (node.kind != NodeKind::Element) return;
-    out.append(node.namespaceUri).push_back('\x01');
-    for (const XmlAttr& a : node.attrs) out.append(a.namespaceUri).push_back('\x02');
+  ForEachNode(root, [&](XmlNode node) {
+    if (node.kind() != NodeKind::Element) return;
+    out.append(node.namespaceUri()).push_back('\x01');
+    for (const XmlAttr a : node.attrs()) out.append(a.namespaceUri).push_back('\x02');
     out.push_back('\x03');
   });
   return out;
@@ -172,7 +173,7 @@ std::string NamespacesOf(std::string_view text) {
   SplitSource source(text);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   if (parsed.err) return "refused: " + parsed.err.message();
-  return Namespaces(*parsed.document->root());
+  return Namespaces(parsed.document->root());
 }
 
 bool IsMissingNamespace(const Outcome& outcome) {
@@ -277,7 +278,7 @@ void CheckSecondReading(std::string_view input, const Outcome& first) {
   SplitSource source(input);
   svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
   Check(!parsed.err);
-  const XmlNode& root = *parsed.document->root();
+  const XmlNode root = parsed.document->root();
   if (SecondReadingMayDiffer(root)) return;
 
   const Outcome second = FillFed(first.text, {});
