@@ -1,23 +1,19 @@
 #include "buffered_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace svgfill::merge {
 
 void BufferedFdSink::reset(int fd) noexcept {
-  fd_ = fd;
+  out_ = xmltree::FdSink(fd);
   used_ = 0;
-  errorNumber_ = 0;
 }
 
 bool BufferedFdSink::write(std::string_view piece) {
-  if (errorNumber_ != 0) return false;
+  if (errorNumber() != 0) return false;
   if (piece.size() > buffer_.size() - used_) {
     if (!flush()) return false;
-    if (piece.size() >= buffer_.size()) return writeOut(piece);
+    if (piece.size() >= buffer_.size()) return out_.write(piece);
   }
   std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
   used_ += piece.size();
@@ -25,23 +21,10 @@ bool BufferedFdSink::write(std::string_view piece) {
 }
 
 bool BufferedFdSink::flush() {
-  if (errorNumber_ != 0) return false;
+  if (errorNumber() != 0) return false;
   std::string_view held(buffer_.data(), used_);
   used_ = 0;
-  return writeOut(held);
-}
-
-bool BufferedFdSink::writeOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      errorNumber_ = errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return out_.write(held);
 }
 
 }  // namespace svgfill::merge

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "svgfill/output_sink.h"
+#include "svgfill/xmltree/sinks.h"
 
 namespace svgfill::merge {
 
-// Pieces are copied into a buffer of fixed size that is written out whole when it is full and
-// at flush(); a piece larger than the buffer goes out at once. A partial write is continued and
-// an interrupted one repeated. After a failure every piece is refused and errorNumber() tells
-// the errno. The descriptor is neither owned nor closed.
+// Pieces are copied into a buffer of fixed size that is written out whole, through an FdSink,
+// when it is full and at flush(); a piece larger than the buffer goes out at once. After a
+// failure every piece is refused and errorNumber() tells the errno. The descriptor is neither
+// owned nor closed.
 class BufferedFdSink final : public OutputSink {
  public:
   static constexpr std::size_t kSize = 256 * 1024;
@@ -24,15 +25,12 @@ class BufferedFdSink final : public OutputSink {
   [[nodiscard]] bool write(std::string_view piece) override;
   // Writes what the buffer holds; false on a failure.
   [[nodiscard]] bool flush();
-  [[nodiscard]] int errorNumber() const noexcept { return errorNumber_; }
+  [[nodiscard]] int errorNumber() const noexcept { return out_.errorNumber(); }
 
  private:
-  bool writeOut(std::string_view bytes);
-
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  int fd_ = -1;
-  int errorNumber_ = 0;
+  xmltree::FdSink out_{-1};
 };
 
 }  // namespace svgfill::merge
