@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every SVG file of four Debian packages (about 9,200 files nobody on this project wrote)
 # through the sanitizer build of svgfill and checks the results: tests/corpora/README.md.
-# Installs the packages when missing and builds build/asan/svgfill when it is missing.
+# Installs the packages when missing and builds the asan preset when its commands are missing.
 #   CORPORA_JOBS   parallel files (default: nproc)
 # Arguments go to tests/corpora/check_corpora.py (for example a file's name, or --update).
 set -euo pipefail
@@ -19,7 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ ! -x build/asan/svgfill ]; then
+if [ ! -x build/asan/svgfill ] || [ ! -x build/asan/svgfill-merge ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan
 fi

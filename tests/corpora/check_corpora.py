@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs every SVG file of four Debian packages through svgfill and checks what comes back.
 
-Usage: check_corpora.py [--svgfill PATH] [-j N] [--timeout S] [--list FILE] [--update]
-                        [--verbose] [--file PATH ...] [NAME ...]
+Usage: check_corpora.py [--svgfill PATH] [--merge PATH] [-j N] [--timeout S] [--list FILE]
+                        [--update] [--verbose] [--file PATH ...] [NAME ...]
 
 The packages are openclipart-svg, librsvg2-tests, inkscape-tutorials and inkscape-open-symbols;
 their files are found with `dpkg -L`. A file is named by its package and its path below the
@@ -27,6 +27,9 @@ For each file:
      input and from the output, as COMPARISON_RULES below defines it.
   d. A refused file must be in tests/corpora/refused.txt with the same first line of its
      message, and every file in that list must be refused.
+  e. svgfill-merge --rename foo=bar FILE, the command's own fill through the other command,
+     must give svgfill's bytes and status, or its message after "svgfill-merge: " in place of
+     "panic: ", with no sanitizer report.
 
 The environment of every run has ASAN_OPTIONS and UBSAN_OPTIONS as the `asan` test preset in
 CMakePresets.json sets them. Exit status: 0 when every check passed, 1 otherwise.
@@ -662,7 +665,7 @@ def first_difference(a, b):
 # ---------------------------------------------------------------------------------------------
 # One file.
 
-def check_file(name, path, svgfill, env, timeout, tmpdir):
+def check_file(name, path, svgfill, merge, env, timeout, tmpdir):
     """Everything known about one file, as a dict that the summary adds up."""
     r = {"name": name, "faults": [], "flags": [], "differed": [], "changes": []}
     first = Run([svgfill, path], env, timeout)
@@ -672,6 +675,15 @@ def check_file(name, path, svgfill, env, timeout, tmpdir):
         r["faults"].append("first reading: " + fault)
         r["crashed"] = True
         return r
+
+    # (e) the same fill through svgfill-merge.
+    merged = Run([merge, "--rename", "foo=bar", path], env, timeout)
+    r["seconds"] += merged.seconds
+    difference = merge_difference(first, merged, timeout)
+    if difference:
+        r["faults"].append("svgfill-merge --rename foo=bar: " + difference)
+    else:
+        r["merge_same"] = True
     with open(path, "rb") as f:
         data = f.read()
     if first.status == 2:
@@ -746,6 +758,29 @@ def check_file(name, path, svgfill, env, timeout, tmpdir):
     return r
 
 
+def merge_difference(command, merged, timeout):
+    """(e): how svgfill-merge --rename foo=bar FILE differs from svgfill FILE, or None."""
+    if merged.timed_out:
+        return "no result within %.0f s (a hang?)" % timeout
+    if SANITIZER_REPORT.search(merged.stderr.decode("utf-8", "replace")):
+        return "sanitizer report: " + merged.first_line()
+    if merged.status != command.status:
+        return "exit status %d where svgfill's is %d; stderr: %s" % (
+            merged.status, command.status, merged.first_line())
+    if command.status == 0:
+        if merged.stderr:
+            return "standard error: " + merged.first_line()
+        if merged.stdout != command.stdout:
+            return "other bytes than svgfill's: " + byte_difference(command.stdout, merged.stdout)
+        return None
+    wanted = "svgfill-merge: " + command.first_line()[len("panic: "):]
+    if merged.stdout:
+        return "%d bytes on standard output with exit status 2" % len(merged.stdout)
+    if merged.first_line() != wanted:
+        return "message %r where %r was wanted" % (merged.first_line(), wanted)
+    return None
+
+
 def prefix_changes_namespace(data, output, second):
     """The fuzzer's last exception: the second reading refuses a missing namespace, or puts a
     name into another namespace than the first reading did."""
@@ -809,6 +844,7 @@ def main():
     parser.add_argument("names", nargs="*",
                         help="run only the files whose name ends so (a directory: ends in /)")
     parser.add_argument("--svgfill", default=os.path.join(ROOT, "build", "asan", "svgfill"))
+    parser.add_argument("--merge", help="the svgfill-merge to compare (default: beside svgfill)")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--timeout", type=float, default=60.0,
                         help="seconds for one run of svgfill on a small file (default 60); "
@@ -826,6 +862,9 @@ def main():
     if not os.access(svgfill, os.X_OK):
         parser.error("no svgfill at %s (cmake --preset asan && cmake --build --preset asan)"
                      % svgfill)
+    merge = os.path.abspath(args.merge or os.path.join(os.path.dirname(svgfill), "svgfill-merge"))
+    if not os.access(merge, os.X_OK):
+        parser.error("no svgfill-merge at %s" % merge)
     env = sanitizer_environment()
     started = time.monotonic()
 
@@ -843,7 +882,7 @@ def main():
         entries.sort(key=lambda e: -e[2])  # the largest first, for an even spread
         results = []
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(check_file, name, path, svgfill, env,
+            futures = [pool.submit(check_file, name, path, svgfill, merge, env,
                                    args.timeout + 30.0 * size / 1e6, tmpdir)
                        for name, path, size in entries]
             for future in concurrent.futures.as_completed(futures):
@@ -897,6 +936,8 @@ def report(results, aliases, args, elapsed):
           % sum(1 for r in results if r.get("crashed")))
     print("  equivalent (c)     %6d  of the accepted, as expat reads input and output"
           % sum(1 for r in accepted if r.get("equivalent")))
+    print("  svgfill-merge (e)  %6d  gave svgfill's bytes or message with --rename foo=bar"
+          % sum(1 for r in results if r.get("merge_same")))
     print("  (b) exceptions to an unchanged second reading: files where one holds / where the "
           "second reading did differ")
     for key in SECOND_READING_EXCEPTIONS:
