@@ -33,6 +33,23 @@ std::string ErrorDescription(int errorNumber) {
   }
 }
 
+std::string WriteErrorDescription(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+      return "no space left on device";
+    case EDQUOT:
+      return "disk quota exceeded";
+    case EFBIG:
+      return "file too large";
+    case EPIPE:
+      return "broken pipe";
+    case EROFS:
+      return "read-only file system";
+    default:
+      return ErrorDescription(errorNumber);
+  }
+}
+
 Error FileError(std::string_view operation, std::string_view path, int errorNumber) {
   std::string text(operation);
   text += ' ';
@@ -40,6 +57,14 @@ Error FileError(std::string_view operation, std::string_view path, int errorNumb
   text += ": ";
   text += ErrorDescription(errorNumber);
   return Error(ErrorKind::Read, std::move(text));
+}
+
+Error WriteError(std::string_view path, int errorNumber) {
+  std::string text = "write ";
+  text += path;
+  text += ": ";
+  text += WriteErrorDescription(errorNumber);
+  return Error(ErrorKind::Write, std::move(text));
 }
 
 }  // namespace svgfill::cmd

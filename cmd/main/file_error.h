@@ -1,4 +1,4 @@
-// The text of a failed operation on the input file.
+// The text of a failed operation on the input file or on the output.
 #pragma once
 
 #include <string>
@@ -13,7 +13,14 @@ namespace svgfill::cmd {
 // "errno N" for a number neither has), so that messages read the same on every platform.
 [[nodiscard]] std::string ErrorDescription(int errorNumber);
 
+// The same for an error of writing: a full device, a quota, a file too large, a broken pipe, a
+// read-only file system; any other number as ErrorDescription gives it.
+[[nodiscard]] std::string WriteErrorDescription(int errorNumber);
+
 // "open PATH: description" or "read PATH: description".
 [[nodiscard]] Error FileError(std::string_view operation, std::string_view path, int errorNumber);
+
+// "write PATH: description", for example "write standard output: no space left on device".
+[[nodiscard]] Error WriteError(std::string_view path, int errorNumber);
 
 }  // namespace svgfill::cmd

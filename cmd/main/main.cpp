@@ -4,6 +4,7 @@
 #include <string>
 
 #include "failure_output.h"
+#include "file_error.h"
 #include "file_source.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/sinks.h"
@@ -24,10 +25,13 @@ int main(int argc, char** argv) {
   filler::FillTable data{{"foo", "bar"}};
   xmltree::FdSource file = cmd::FileSource(fd, path);
   // The document goes to standard output as it is written; nothing is written before the whole
-  // document has been read and filled. The outcome of writing is not examined.
+  // document has been read and filled.
   xmltree::FdSink out(STDOUT_FILENO);
   Error err = filler::Fill(file, data, out);
   if (err && err.kind() != ErrorKind::Write) cmd::FailureOutput(err);
-  if (!err) (void)out.write("\n");
+  // A document that did not reach standard output whole is a failure like any other: on a full
+  // disk or a closed output the status must not say that it was written.
+  if (err || !out.write("\n"))
+    cmd::FailureOutput(cmd::WriteError("standard output", out.errorNumber()));
   return 0;
 }

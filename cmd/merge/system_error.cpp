@@ -7,18 +7,9 @@
 namespace svgfill::merge {
 
 std::string DescribeError(int errorNumber) {
-  // The errors of writing and renaming files; the rest come from the open and read tables.
+  // The errors of making and renaming files; those of writing and the rest come from the
+  // tables that svgfill's messages use.
   switch (errorNumber) {
-    case ENOSPC:
-      return "no space left on device";
-    case EDQUOT:
-      return "disk quota exceeded";
-    case EFBIG:
-      return "file too large";
-    case EPIPE:
-      return "broken pipe";
-    case EROFS:
-      return "read-only file system";
     case EEXIST:
       return "file exists";
     case EBUSY:
@@ -28,7 +19,7 @@ std::string DescribeError(int errorNumber) {
     case EXDEV:
       return "invalid cross-device link";
     default:
-      return cmd::ErrorDescription(errorNumber);
+      return cmd::WriteErrorDescription(errorNumber);
   }
 }
 

@@ -129,8 +129,32 @@ def main():
             shutil.rmtree(workdir)
     if unreadable(svgfill, failures):
         count += 1
+    count += failed_writes(svgfill, failures)
     print("%d passed, %d failed" % (count - len(failures), len(failures)))
     return 1 if failures else 0
+
+
+def failed_writes(svgfill, failures):
+    """Standard output that takes nothing: the document was not written, and the status says
+    so. Returns the number of cases run."""
+    workdir = tempfile.mkdtemp(prefix="svgfill-e2e-")
+    try:
+        with open(os.path.join(workdir, "a.svg"), "wb") as f:
+            f.write(b"<a/>")
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run(svgfill + ["a.svg"], cwd=workdir, stdout=full,
+                                  stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=60)
+        proc.stdout = b""
+        check("standard output on /dev/full", proc, b"",
+              "panic: write standard output: no space left on device", 2, failures)
+        proc = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + svgfill + ["a.svg"],
+                              cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        check("closed standard output", proc, b"",
+              "panic: write standard output: bad file descriptor", 2, failures)
+        return 2
+    finally:
+        shutil.rmtree(workdir)
 
 
 def unreadable(svgfill, failures):
