@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data) + 3, size - 3);
 
   // The label names its encoding however it is written around and in case.
-  std::string written(label.label);
+  std::string written(label.label());
   if ((flags & 1) != 0) {
     for (char& c : written) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -212,10 +212,17 @@ namespace svgfill::xmltree::charset::tables {
     h.append("inline constexpr std::size_t kEncodingCount = %d;" % len(encodings))
     h.append("// Every encoding, in the order of the standard's table.")
     h.append("extern const Encoding kEncodings[kEncodingCount];\n")
-    h.append("struct Label {\n  std::string_view label;\n  std::uint8_t encoding;  "
-             "// position in kEncodings\n};")
-    h.append("inline constexpr std::size_t kLabelCount = %d;" % len(labels))
     h.append("inline constexpr std::size_t kLongestLabel = %d;" % longest_label)
+    h.append("""\
+// A label's bytes are held in the entry itself, not pointed at: a table of pointers would be
+// relocated, entry by entry, every time a position-independent program starts.
+struct Label {
+  char bytes[kLongestLabel + 1];
+  std::uint8_t size;
+  std::uint8_t encoding;  // position in kEncodings
+  [[nodiscard]] constexpr std::string_view label() const { return {bytes, size}; }
+};""")
+    h.append("inline constexpr std::size_t kLabelCount = %d;" % len(labels))
     h.append("// Every label, lower case, sorted by its bytes.")
     h.append("extern const Label kLabels[kLabelCount];\n")
     h.append("// The multi-byte indexes: element p holds the code point of pointer p, 0 where p is "
@@ -265,7 +272,7 @@ struct LowerCaseToAscii {
     c.append("};\n")
     c.append("}  // namespace\n")
 
-    # constinit: these tables of string_views are laid out by the compiler, never by code that
+    # constinit: these tables are laid out by the compiler, never by code that
     # runs at start-up, so that they are ready for any caller, from any static constructor.
     c.append("// Both tables below are constant-initialised (constinit): no code fills them at start-up.")
     c.append("constinit const Encoding kEncodings[kEncodingCount] = {")
@@ -277,8 +284,8 @@ struct LowerCaseToAscii {
 
     c.append("constinit const Label kLabels[kLabelCount] = {")
     for label, number in labels:
-        c.append("    {%s, %d},  // %s" % (cpp_string(label.decode("ascii")), number,
-                                         encodings[number][0]))
+        c.append("    {%s, %d, %d},  // %s" % (cpp_string(label.decode("ascii")), len(label),
+                                             number, encodings[number][0]))
     c.append("};\n")
 
     for cpp_name, stem, _ in POINTER_INDEXES:
@@ -346,12 +353,14 @@ def check(source, data_dir, ucd_dir):
                 fail("check: %s byte 0x%02X gives U+%04X, not U+%04X"
                      % (name, byte, table[byte - 0x80], expected))
 
-    label_rows = re.findall(r'    \{"([^"]+)", (\d+)\},  // ', source)
+    label_rows = re.findall(r'    \{"([^"]+)", (\d+), (\d+)\},  // ', source)
     expected_labels = {label: number for number, (_, ls) in enumerate(encodings) for label in ls}
+    if any(int(size) != len(label) for label, size, _ in label_rows):
+        fail("check: a label's size is not its length")
     if len(label_rows) != len(expected_labels) or \
-            dict((label, int(n)) for label, n in label_rows) != expected_labels:
+            dict((label, int(n)) for label, _, n in label_rows) != expected_labels:
         fail("check: the label table differs from encodings.json")
-    if [label for label, _ in label_rows] != sorted(expected_labels, key=lambda s: s.encode()):
+    if [label for label, _, _ in label_rows] != sorted(expected_labels, key=lambda s: s.encode()):
         fail("check: the label table is not sorted")
 
     for cpp_name, stem, _ in POINTER_INDEXES:

@@ -88,13 +88,13 @@ TEST(LabelTable, HasEveryEncodingWithItsLabelCountAndKind) {
 TEST(LabelTable, EveryLabelFindsItsEncodingAndIsSortedForTheSearch) {
   std::set<std::string_view> seen;
   for (const tables::Label& label : tables::kLabels) {
-    SCOPED_TRACE(label.label);
-    EXPECT_TRUE(seen.insert(label.label).second) << "twice";
-    EXPECT_EQ(LookupEncoding(label.label), &tables::kEncodings[label.encoding]);
+    SCOPED_TRACE(label.label());
+    EXPECT_TRUE(seen.insert(label.label()).second) << "twice";
+    EXPECT_EQ(LookupEncoding(label.label()), &tables::kEncodings[label.encoding]);
   }
   EXPECT_TRUE(std::is_sorted(
       std::begin(tables::kLabels), std::end(tables::kLabels),
-      [](const tables::Label& a, const tables::Label& b) { return a.label < b.label; }));
+      [](const tables::Label& a, const tables::Label& b) { return a.label() < b.label(); }));
 }
 
 TEST(LabelTable, Iso88598IShareTheTableOfIso88598) {

@@ -113,9 +113,27 @@ void XmlTokenizer::cacheName(std::string_view written, NameId id) {
 
 // A name, tested by the XML name rule and kept in the document's table.
 XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
-  if (quickName(id, written)) return Scan::Ok;
+  if (end_ - p_ >= 48) [[likely]] {
+    const unsigned size = NameSize(p_);
+    if (size - 1 < kMaxCachedName) {
+      // The whole name and the byte after it lie in the block: it is taken in place, recent or
+      // not, and not scanned again.
+      written = {reinterpret_cast<const char*>(p_), size};
+      if (const CachedName* c = cachedName(p_, size)) {
+        id = c->id;
+        p_ += size;
+        return Scan::Ok;
+      }
+      p_ += size;
+      return newName(id, written);
+    }
+  }
   const Scan s = readName(written);
   if (s != Scan::Ok) return s;
+  return newName(id, written);
+}
+
+XmlTokenizer::Scan XmlTokenizer::newName(NameId& id, std::string_view written) {
   NameTable& names = storage_.names;
   const NameTable::Found found = names.lookup(written);
   id = found.id;

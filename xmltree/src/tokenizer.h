@@ -17,6 +17,7 @@
 // character data before it, and whether the bytes of character data begin like a CDATA section.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -110,26 +111,22 @@ class XmlTokenizer {
 
   // Skips space, tab, line feed and carriage return.
   void skipSpace() {
-    if (p_ < end_ && *p_ != ' ' && *p_ > '\r') [[likely]]
-      return;  // the usual case after a name or value: nothing to skip
+    if (p_ + 1 < end_) [[likely]] {
+      if (*p_ != ' ' && *p_ > '\r') return;  // the usual case after a name or value
+      if (*p_ == ' ' && p_[1] != ' ' && p_[1] > '\r') {
+        ++p_;  // and before an attribute: one space
+        return;
+      }
+    }
     skipSpaceRun();
   }
   void skipSpaceRun();
   Scan readName(std::string_view& out);
+  // A name, taken: a recent one from the cache when it lies in the block with the byte after
+  // it, any other through the document's table (newName).
   Scan name(NameId& id, std::string_view& written);
-  // The usual name: at most 15 bytes, in the block together with the byte after it, and among
-  // the recent names the cache holds. False when the slow way, name(), must decide.
-  bool quickName(NameId& id, std::string_view& written) {
-    if (end_ - p_ < 48) return false;
-    const unsigned size = NameSize(p_);
-    if (size == 0 || size > kMaxCachedName) return false;
-    const CachedName* c = cachedName(p_, size);
-    if (c == nullptr) return false;
-    id = c->id;
-    written = {reinterpret_cast<const char*>(p_), size};
-    p_ += size;
-    return true;
-  }
+  // The name just taken, `written`, which the cache did not hold: tested, found or added.
+  Scan newName(NameId& id, std::string_view written);
   static constexpr unsigned kMaxCachedName = 31;
   // The length of the run of name bytes at `p`, which has 32 readable bytes; 32 when it is
   // longer than 31.
@@ -143,18 +140,22 @@ class XmlTokenizer {
   const CachedName* cachedName(const unsigned char* p, unsigned size) const {
     std::uint64_t w[4];
     std::memcpy(w, p, 32);
-    const unsigned full = size / 8;
-    const unsigned rest = size % 8;
-    if (full < 4) {
-      w[full] &= (std::uint64_t{1} << (8 * rest)) - 1;
-      for (unsigned i = full + 1; i < 4; ++i) w[i] = 0;
-    }
+    // The name's bytes kept, the rest cleared, by a mask of `size` bytes of ones.
+    std::uint64_t keep[4];
+    std::memcpy(keep, kKeepBytes.data() + 32 - size, 32);
+    for (unsigned i = 0; i < 4; ++i) w[i] &= keep[i];
     const CachedName& c = nameCache_[NameCacheSlot(w, size)];
     return c.size == size && c.words[0] == w[0] && c.words[1] == w[1] && c.words[2] == w[2] &&
                    c.words[3] == w[3]
                ? &c
                : nullptr;
   }
+  // 32 bytes of ones, then 32 of zeros: the 32 bytes from 32 - n on keep the first n of a word.
+  static constexpr std::array<unsigned char, 64> kKeepBytes = [] {
+    std::array<unsigned char, 64> bytes{};
+    for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
+    return bytes;
+  }();
   static std::size_t NameCacheSlot(const std::uint64_t* w, std::size_t size) {
     const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15u) ^ (w[1] * 0xC2B2AE3D27D4EB4Fu) ^
                             (w[2] * 0x165667B19E3779F9u) ^ (w[3] * 0x27D4EB2F165667C5u) ^ size;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document_storage.h"
+#include "short_value.h"
 #include "text_check.h"
 #include "tokenizer.h"
 
@@ -154,11 +155,9 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       break;
     }
     NameId attribute = kNoName;
-    if (!quickName(attribute, written)) {
-      s = name(attribute, written);
-      if (s == Scan::Absent) syntaxError("expected attribute name in element");
-      if (s != Scan::Ok) return Status::Failed;
-    }
+    s = name(attribute, written);
+    if (s == Scan::Absent) syntaxError("expected attribute name in element");
+    if (s != Scan::Ok) return Status::Failed;
     const NameTable::Parts attributeParts = names.parts(attribute);
     if (attributeParts.manyColons) {
       syntaxError("expected attribute name in element");
@@ -189,6 +188,10 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     expectAttribute(element, attrs_[attrCount_ - 1], written);
     expected = expectedFor(element);
     at += 4;
+    if (c == '"' ? ReadShortValue<'"'>(p_, end_, texts, at, line_)
+                 : ReadShortValue<'\''>(p_, end_, texts, at, line_)) {
+      continue;
+    }
     s = c == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
     if (s != Scan::Ok) return Status::Failed;
   }

@@ -13,6 +13,7 @@
 
 #include "byte_scan.h"
 #include "document_storage.h"
+#include "short_value.h"
 #include "text_check.h"
 #include "tokenizer.h"
 #include "utf8.h"
@@ -151,24 +152,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   constexpr int kQuote = kind == TextKind::DoubleQuoted ? '"' : '\'';
   TextStore& texts = storage_.texts;
   if constexpr (kQuoted) {
-    // The usual value: its closing quote in the first sixteen bytes, nothing before it that a
-    // rule looks at, all of it ASCII.
-    if (end_ - p_ >= 16) {
-      const scan::Block block = scan::Block::Load(p_);
-      const scan::Mask stops = scan::ValueStops<kQuote>{}(block);
-      if (stops.any() && p_[stops.first()] == kQuote) {
-        const unsigned size = stops.first();
-        texts.reserve(at, 4 + 16);
-        unsigned char* out = texts.begin() + at;
-        WriteU32(out, size);
-        block.store(out + 4);
-        const scan::Mask feeds = block.eq('\n');
-        if (feeds.any()) line_ += feeds.before(size).count();
-        p_ += size + 1;
-        at += 4 + size;
-        return Scan::Ok;
-      }
-    }
+    if (ReadShortValue<kQuote>(p_, end_, texts, at, line_)) return Scan::Ok;
   }
   const std::size_t lengthAt = at;
   at += 4;

@@ -411,234 +411,234 @@ constinit const Encoding kEncodings[kEncodingCount] = {
 };
 
 constinit const Label kLabels[kLabelCount] = {
-    {"866", 1},  // ibm866
-    {"ansi_x3.4-1968", 21},  // windows-1252
-    {"arabic", 6},  // iso-8859-6
-    {"ascii", 21},  // windows-1252
-    {"asmo-708", 6},  // iso-8859-6
-    {"big5", 31},  // big5
-    {"big5-hkscs", 31},  // big5
-    {"chinese", 29},  // gbk
-    {"cn-big5", 31},  // big5
-    {"cp1250", 19},  // windows-1250
-    {"cp1251", 20},  // windows-1251
-    {"cp1252", 21},  // windows-1252
-    {"cp1253", 22},  // windows-1253
-    {"cp1254", 23},  // windows-1254
-    {"cp1255", 24},  // windows-1255
-    {"cp1256", 25},  // windows-1256
-    {"cp1257", 26},  // windows-1257
-    {"cp1258", 27},  // windows-1258
-    {"cp819", 21},  // windows-1252
-    {"cp866", 1},  // ibm866
-    {"csbig5", 31},  // big5
-    {"cseuckr", 35},  // euc-kr
-    {"cseucpkdfmtjapanese", 32},  // euc-jp
-    {"csgb2312", 29},  // gbk
-    {"csibm866", 1},  // ibm866
-    {"csiso2022jp", 33},  // iso-2022-jp
-    {"csiso2022kr", 36},  // replacement
-    {"csiso58gb231280", 29},  // gbk
-    {"csiso88596e", 6},  // iso-8859-6
-    {"csiso88596i", 6},  // iso-8859-6
-    {"csiso88598e", 8},  // iso-8859-8
-    {"csiso88598i", 9},  // iso-8859-8-i
-    {"csisolatin1", 21},  // windows-1252
-    {"csisolatin2", 2},  // iso-8859-2
-    {"csisolatin3", 3},  // iso-8859-3
-    {"csisolatin4", 4},  // iso-8859-4
-    {"csisolatin5", 23},  // windows-1254
-    {"csisolatin6", 10},  // iso-8859-10
-    {"csisolatin9", 13},  // iso-8859-15
-    {"csisolatinarabic", 6},  // iso-8859-6
-    {"csisolatincyrillic", 5},  // iso-8859-5
-    {"csisolatingreek", 7},  // iso-8859-7
-    {"csisolatinhebrew", 8},  // iso-8859-8
-    {"cskoi8r", 15},  // koi8-r
-    {"csksc56011987", 35},  // euc-kr
-    {"csmacintosh", 17},  // macintosh
-    {"csshiftjis", 34},  // shift_jis
-    {"csunicode", 38},  // utf-16le
-    {"cyrillic", 5},  // iso-8859-5
-    {"dos-874", 18},  // windows-874
-    {"ecma-114", 6},  // iso-8859-6
-    {"ecma-118", 7},  // iso-8859-7
-    {"elot_928", 7},  // iso-8859-7
-    {"euc-jp", 32},  // euc-jp
-    {"euc-kr", 35},  // euc-kr
-    {"gb18030", 30},  // gb18030
-    {"gb2312", 29},  // gbk
-    {"gb_2312", 29},  // gbk
-    {"gb_2312-80", 29},  // gbk
-    {"gbk", 29},  // gbk
-    {"greek", 7},  // iso-8859-7
-    {"greek8", 7},  // iso-8859-7
-    {"hebrew", 8},  // iso-8859-8
-    {"hz-gb-2312", 36},  // replacement
-    {"ibm819", 21},  // windows-1252
-    {"ibm866", 1},  // ibm866
-    {"iso-10646-ucs-2", 38},  // utf-16le
-    {"iso-2022-cn", 36},  // replacement
-    {"iso-2022-cn-ext", 36},  // replacement
-    {"iso-2022-jp", 33},  // iso-2022-jp
-    {"iso-2022-kr", 36},  // replacement
-    {"iso-8859-1", 21},  // windows-1252
-    {"iso-8859-10", 10},  // iso-8859-10
-    {"iso-8859-11", 18},  // windows-874
-    {"iso-8859-13", 11},  // iso-8859-13
-    {"iso-8859-14", 12},  // iso-8859-14
-    {"iso-8859-15", 13},  // iso-8859-15
-    {"iso-8859-16", 14},  // iso-8859-16
-    {"iso-8859-2", 2},  // iso-8859-2
-    {"iso-8859-3", 3},  // iso-8859-3
-    {"iso-8859-4", 4},  // iso-8859-4
-    {"iso-8859-5", 5},  // iso-8859-5
-    {"iso-8859-6", 6},  // iso-8859-6
-    {"iso-8859-6-e", 6},  // iso-8859-6
-    {"iso-8859-6-i", 6},  // iso-8859-6
-    {"iso-8859-7", 7},  // iso-8859-7
-    {"iso-8859-8", 8},  // iso-8859-8
-    {"iso-8859-8-e", 8},  // iso-8859-8
-    {"iso-8859-8-i", 9},  // iso-8859-8-i
-    {"iso-8859-9", 23},  // windows-1254
-    {"iso-ir-100", 21},  // windows-1252
-    {"iso-ir-101", 2},  // iso-8859-2
-    {"iso-ir-109", 3},  // iso-8859-3
-    {"iso-ir-110", 4},  // iso-8859-4
-    {"iso-ir-126", 7},  // iso-8859-7
-    {"iso-ir-127", 6},  // iso-8859-6
-    {"iso-ir-138", 8},  // iso-8859-8
-    {"iso-ir-144", 5},  // iso-8859-5
-    {"iso-ir-148", 23},  // windows-1254
-    {"iso-ir-149", 35},  // euc-kr
-    {"iso-ir-157", 10},  // iso-8859-10
-    {"iso-ir-58", 29},  // gbk
-    {"iso8859-1", 21},  // windows-1252
-    {"iso8859-10", 10},  // iso-8859-10
-    {"iso8859-11", 18},  // windows-874
-    {"iso8859-13", 11},  // iso-8859-13
-    {"iso8859-14", 12},  // iso-8859-14
-    {"iso8859-15", 13},  // iso-8859-15
-    {"iso8859-2", 2},  // iso-8859-2
-    {"iso8859-3", 3},  // iso-8859-3
-    {"iso8859-4", 4},  // iso-8859-4
-    {"iso8859-5", 5},  // iso-8859-5
-    {"iso8859-6", 6},  // iso-8859-6
-    {"iso8859-7", 7},  // iso-8859-7
-    {"iso8859-8", 8},  // iso-8859-8
-    {"iso8859-9", 23},  // windows-1254
-    {"iso88591", 21},  // windows-1252
-    {"iso885910", 10},  // iso-8859-10
-    {"iso885911", 18},  // windows-874
-    {"iso885913", 11},  // iso-8859-13
-    {"iso885914", 12},  // iso-8859-14
-    {"iso885915", 13},  // iso-8859-15
-    {"iso88592", 2},  // iso-8859-2
-    {"iso88593", 3},  // iso-8859-3
-    {"iso88594", 4},  // iso-8859-4
-    {"iso88595", 5},  // iso-8859-5
-    {"iso88596", 6},  // iso-8859-6
-    {"iso88597", 7},  // iso-8859-7
-    {"iso88598", 8},  // iso-8859-8
-    {"iso88599", 23},  // windows-1254
-    {"iso_8859-1", 21},  // windows-1252
-    {"iso_8859-15", 13},  // iso-8859-15
-    {"iso_8859-1:1987", 21},  // windows-1252
-    {"iso_8859-2", 2},  // iso-8859-2
-    {"iso_8859-2:1987", 2},  // iso-8859-2
-    {"iso_8859-3", 3},  // iso-8859-3
-    {"iso_8859-3:1988", 3},  // iso-8859-3
-    {"iso_8859-4", 4},  // iso-8859-4
-    {"iso_8859-4:1988", 4},  // iso-8859-4
-    {"iso_8859-5", 5},  // iso-8859-5
-    {"iso_8859-5:1988", 5},  // iso-8859-5
-    {"iso_8859-6", 6},  // iso-8859-6
-    {"iso_8859-6:1987", 6},  // iso-8859-6
-    {"iso_8859-7", 7},  // iso-8859-7
-    {"iso_8859-7:1987", 7},  // iso-8859-7
-    {"iso_8859-8", 8},  // iso-8859-8
-    {"iso_8859-8:1988", 8},  // iso-8859-8
-    {"iso_8859-9", 23},  // windows-1254
-    {"iso_8859-9:1989", 23},  // windows-1254
-    {"koi", 15},  // koi8-r
-    {"koi8", 15},  // koi8-r
-    {"koi8-r", 15},  // koi8-r
-    {"koi8-ru", 16},  // koi8-u
-    {"koi8-u", 16},  // koi8-u
-    {"koi8_r", 15},  // koi8-r
-    {"korean", 35},  // euc-kr
-    {"ks_c_5601-1987", 35},  // euc-kr
-    {"ks_c_5601-1989", 35},  // euc-kr
-    {"ksc5601", 35},  // euc-kr
-    {"ksc_5601", 35},  // euc-kr
-    {"l1", 21},  // windows-1252
-    {"l2", 2},  // iso-8859-2
-    {"l3", 3},  // iso-8859-3
-    {"l4", 4},  // iso-8859-4
-    {"l5", 23},  // windows-1254
-    {"l6", 10},  // iso-8859-10
-    {"l9", 13},  // iso-8859-15
-    {"latin1", 21},  // windows-1252
-    {"latin2", 2},  // iso-8859-2
-    {"latin3", 3},  // iso-8859-3
-    {"latin4", 4},  // iso-8859-4
-    {"latin5", 23},  // windows-1254
-    {"latin6", 10},  // iso-8859-10
-    {"logical", 9},  // iso-8859-8-i
-    {"mac", 17},  // macintosh
-    {"macintosh", 17},  // macintosh
-    {"ms932", 34},  // shift_jis
-    {"ms_kanji", 34},  // shift_jis
-    {"replacement", 36},  // replacement
-    {"shift-jis", 34},  // shift_jis
-    {"shift_jis", 34},  // shift_jis
-    {"sjis", 34},  // shift_jis
-    {"sun_eu_greek", 7},  // iso-8859-7
-    {"tis-620", 18},  // windows-874
-    {"ucs-2", 38},  // utf-16le
-    {"unicode", 38},  // utf-16le
-    {"unicode-1-1-utf-8", 0},  // utf-8
-    {"unicode11utf8", 0},  // utf-8
-    {"unicode20utf8", 0},  // utf-8
-    {"unicodefeff", 38},  // utf-16le
-    {"unicodefffe", 37},  // utf-16be
-    {"us-ascii", 21},  // windows-1252
-    {"utf-16", 38},  // utf-16le
-    {"utf-16be", 37},  // utf-16be
-    {"utf-16le", 38},  // utf-16le
-    {"utf-8", 0},  // utf-8
-    {"utf8", 0},  // utf-8
-    {"visual", 8},  // iso-8859-8
-    {"windows-1250", 19},  // windows-1250
-    {"windows-1251", 20},  // windows-1251
-    {"windows-1252", 21},  // windows-1252
-    {"windows-1253", 22},  // windows-1253
-    {"windows-1254", 23},  // windows-1254
-    {"windows-1255", 24},  // windows-1255
-    {"windows-1256", 25},  // windows-1256
-    {"windows-1257", 26},  // windows-1257
-    {"windows-1258", 27},  // windows-1258
-    {"windows-31j", 34},  // shift_jis
-    {"windows-874", 18},  // windows-874
-    {"windows-949", 35},  // euc-kr
-    {"x-cp1250", 19},  // windows-1250
-    {"x-cp1251", 20},  // windows-1251
-    {"x-cp1252", 21},  // windows-1252
-    {"x-cp1253", 22},  // windows-1253
-    {"x-cp1254", 23},  // windows-1254
-    {"x-cp1255", 24},  // windows-1255
-    {"x-cp1256", 25},  // windows-1256
-    {"x-cp1257", 26},  // windows-1257
-    {"x-cp1258", 27},  // windows-1258
-    {"x-euc-jp", 32},  // euc-jp
-    {"x-gbk", 29},  // gbk
-    {"x-mac-cyrillic", 28},  // x-mac-cyrillic
-    {"x-mac-roman", 17},  // macintosh
-    {"x-mac-ukrainian", 28},  // x-mac-cyrillic
-    {"x-sjis", 34},  // shift_jis
-    {"x-unicode20utf8", 0},  // utf-8
-    {"x-user-defined", 39},  // x-user-defined
-    {"x-x-big5", 31},  // big5
+    {"866", 3, 1},  // ibm866
+    {"ansi_x3.4-1968", 14, 21},  // windows-1252
+    {"arabic", 6, 6},  // iso-8859-6
+    {"ascii", 5, 21},  // windows-1252
+    {"asmo-708", 8, 6},  // iso-8859-6
+    {"big5", 4, 31},  // big5
+    {"big5-hkscs", 10, 31},  // big5
+    {"chinese", 7, 29},  // gbk
+    {"cn-big5", 7, 31},  // big5
+    {"cp1250", 6, 19},  // windows-1250
+    {"cp1251", 6, 20},  // windows-1251
+    {"cp1252", 6, 21},  // windows-1252
+    {"cp1253", 6, 22},  // windows-1253
+    {"cp1254", 6, 23},  // windows-1254
+    {"cp1255", 6, 24},  // windows-1255
+    {"cp1256", 6, 25},  // windows-1256
+    {"cp1257", 6, 26},  // windows-1257
+    {"cp1258", 6, 27},  // windows-1258
+    {"cp819", 5, 21},  // windows-1252
+    {"cp866", 5, 1},  // ibm866
+    {"csbig5", 6, 31},  // big5
+    {"cseuckr", 7, 35},  // euc-kr
+    {"cseucpkdfmtjapanese", 19, 32},  // euc-jp
+    {"csgb2312", 8, 29},  // gbk
+    {"csibm866", 8, 1},  // ibm866
+    {"csiso2022jp", 11, 33},  // iso-2022-jp
+    {"csiso2022kr", 11, 36},  // replacement
+    {"csiso58gb231280", 15, 29},  // gbk
+    {"csiso88596e", 11, 6},  // iso-8859-6
+    {"csiso88596i", 11, 6},  // iso-8859-6
+    {"csiso88598e", 11, 8},  // iso-8859-8
+    {"csiso88598i", 11, 9},  // iso-8859-8-i
+    {"csisolatin1", 11, 21},  // windows-1252
+    {"csisolatin2", 11, 2},  // iso-8859-2
+    {"csisolatin3", 11, 3},  // iso-8859-3
+    {"csisolatin4", 11, 4},  // iso-8859-4
+    {"csisolatin5", 11, 23},  // windows-1254
+    {"csisolatin6", 11, 10},  // iso-8859-10
+    {"csisolatin9", 11, 13},  // iso-8859-15
+    {"csisolatinarabic", 16, 6},  // iso-8859-6
+    {"csisolatincyrillic", 18, 5},  // iso-8859-5
+    {"csisolatingreek", 15, 7},  // iso-8859-7
+    {"csisolatinhebrew", 16, 8},  // iso-8859-8
+    {"cskoi8r", 7, 15},  // koi8-r
+    {"csksc56011987", 13, 35},  // euc-kr
+    {"csmacintosh", 11, 17},  // macintosh
+    {"csshiftjis", 10, 34},  // shift_jis
+    {"csunicode", 9, 38},  // utf-16le
+    {"cyrillic", 8, 5},  // iso-8859-5
+    {"dos-874", 7, 18},  // windows-874
+    {"ecma-114", 8, 6},  // iso-8859-6
+    {"ecma-118", 8, 7},  // iso-8859-7
+    {"elot_928", 8, 7},  // iso-8859-7
+    {"euc-jp", 6, 32},  // euc-jp
+    {"euc-kr", 6, 35},  // euc-kr
+    {"gb18030", 7, 30},  // gb18030
+    {"gb2312", 6, 29},  // gbk
+    {"gb_2312", 7, 29},  // gbk
+    {"gb_2312-80", 10, 29},  // gbk
+    {"gbk", 3, 29},  // gbk
+    {"greek", 5, 7},  // iso-8859-7
+    {"greek8", 6, 7},  // iso-8859-7
+    {"hebrew", 6, 8},  // iso-8859-8
+    {"hz-gb-2312", 10, 36},  // replacement
+    {"ibm819", 6, 21},  // windows-1252
+    {"ibm866", 6, 1},  // ibm866
+    {"iso-10646-ucs-2", 15, 38},  // utf-16le
+    {"iso-2022-cn", 11, 36},  // replacement
+    {"iso-2022-cn-ext", 15, 36},  // replacement
+    {"iso-2022-jp", 11, 33},  // iso-2022-jp
+    {"iso-2022-kr", 11, 36},  // replacement
+    {"iso-8859-1", 10, 21},  // windows-1252
+    {"iso-8859-10", 11, 10},  // iso-8859-10
+    {"iso-8859-11", 11, 18},  // windows-874
+    {"iso-8859-13", 11, 11},  // iso-8859-13
+    {"iso-8859-14", 11, 12},  // iso-8859-14
+    {"iso-8859-15", 11, 13},  // iso-8859-15
+    {"iso-8859-16", 11, 14},  // iso-8859-16
+    {"iso-8859-2", 10, 2},  // iso-8859-2
+    {"iso-8859-3", 10, 3},  // iso-8859-3
+    {"iso-8859-4", 10, 4},  // iso-8859-4
+    {"iso-8859-5", 10, 5},  // iso-8859-5
+    {"iso-8859-6", 10, 6},  // iso-8859-6
+    {"iso-8859-6-e", 12, 6},  // iso-8859-6
+    {"iso-8859-6-i", 12, 6},  // iso-8859-6
+    {"iso-8859-7", 10, 7},  // iso-8859-7
+    {"iso-8859-8", 10, 8},  // iso-8859-8
+    {"iso-8859-8-e", 12, 8},  // iso-8859-8
+    {"iso-8859-8-i", 12, 9},  // iso-8859-8-i
+    {"iso-8859-9", 10, 23},  // windows-1254
+    {"iso-ir-100", 10, 21},  // windows-1252
+    {"iso-ir-101", 10, 2},  // iso-8859-2
+    {"iso-ir-109", 10, 3},  // iso-8859-3
+    {"iso-ir-110", 10, 4},  // iso-8859-4
+    {"iso-ir-126", 10, 7},  // iso-8859-7
+    {"iso-ir-127", 10, 6},  // iso-8859-6
+    {"iso-ir-138", 10, 8},  // iso-8859-8
+    {"iso-ir-144", 10, 5},  // iso-8859-5
+    {"iso-ir-148", 10, 23},  // windows-1254
+    {"iso-ir-149", 10, 35},  // euc-kr
+    {"iso-ir-157", 10, 10},  // iso-8859-10
+    {"iso-ir-58", 9, 29},  // gbk
+    {"iso8859-1", 9, 21},  // windows-1252
+    {"iso8859-10", 10, 10},  // iso-8859-10
+    {"iso8859-11", 10, 18},  // windows-874
+    {"iso8859-13", 10, 11},  // iso-8859-13
+    {"iso8859-14", 10, 12},  // iso-8859-14
+    {"iso8859-15", 10, 13},  // iso-8859-15
+    {"iso8859-2", 9, 2},  // iso-8859-2
+    {"iso8859-3", 9, 3},  // iso-8859-3
+    {"iso8859-4", 9, 4},  // iso-8859-4
+    {"iso8859-5", 9, 5},  // iso-8859-5
+    {"iso8859-6", 9, 6},  // iso-8859-6
+    {"iso8859-7", 9, 7},  // iso-8859-7
+    {"iso8859-8", 9, 8},  // iso-8859-8
+    {"iso8859-9", 9, 23},  // windows-1254
+    {"iso88591", 8, 21},  // windows-1252
+    {"iso885910", 9, 10},  // iso-8859-10
+    {"iso885911", 9, 18},  // windows-874
+    {"iso885913", 9, 11},  // iso-8859-13
+    {"iso885914", 9, 12},  // iso-8859-14
+    {"iso885915", 9, 13},  // iso-8859-15
+    {"iso88592", 8, 2},  // iso-8859-2
+    {"iso88593", 8, 3},  // iso-8859-3
+    {"iso88594", 8, 4},  // iso-8859-4
+    {"iso88595", 8, 5},  // iso-8859-5
+    {"iso88596", 8, 6},  // iso-8859-6
+    {"iso88597", 8, 7},  // iso-8859-7
+    {"iso88598", 8, 8},  // iso-8859-8
+    {"iso88599", 8, 23},  // windows-1254
+    {"iso_8859-1", 10, 21},  // windows-1252
+    {"iso_8859-15", 11, 13},  // iso-8859-15
+    {"iso_8859-1:1987", 15, 21},  // windows-1252
+    {"iso_8859-2", 10, 2},  // iso-8859-2
+    {"iso_8859-2:1987", 15, 2},  // iso-8859-2
+    {"iso_8859-3", 10, 3},  // iso-8859-3
+    {"iso_8859-3:1988", 15, 3},  // iso-8859-3
+    {"iso_8859-4", 10, 4},  // iso-8859-4
+    {"iso_8859-4:1988", 15, 4},  // iso-8859-4
+    {"iso_8859-5", 10, 5},  // iso-8859-5
+    {"iso_8859-5:1988", 15, 5},  // iso-8859-5
+    {"iso_8859-6", 10, 6},  // iso-8859-6
+    {"iso_8859-6:1987", 15, 6},  // iso-8859-6
+    {"iso_8859-7", 10, 7},  // iso-8859-7
+    {"iso_8859-7:1987", 15, 7},  // iso-8859-7
+    {"iso_8859-8", 10, 8},  // iso-8859-8
+    {"iso_8859-8:1988", 15, 8},  // iso-8859-8
+    {"iso_8859-9", 10, 23},  // windows-1254
+    {"iso_8859-9:1989", 15, 23},  // windows-1254
+    {"koi", 3, 15},  // koi8-r
+    {"koi8", 4, 15},  // koi8-r
+    {"koi8-r", 6, 15},  // koi8-r
+    {"koi8-ru", 7, 16},  // koi8-u
+    {"koi8-u", 6, 16},  // koi8-u
+    {"koi8_r", 6, 15},  // koi8-r
+    {"korean", 6, 35},  // euc-kr
+    {"ks_c_5601-1987", 14, 35},  // euc-kr
+    {"ks_c_5601-1989", 14, 35},  // euc-kr
+    {"ksc5601", 7, 35},  // euc-kr
+    {"ksc_5601", 8, 35},  // euc-kr
+    {"l1", 2, 21},  // windows-1252
+    {"l2", 2, 2},  // iso-8859-2
+    {"l3", 2, 3},  // iso-8859-3
+    {"l4", 2, 4},  // iso-8859-4
+    {"l5", 2, 23},  // windows-1254
+    {"l6", 2, 10},  // iso-8859-10
+    {"l9", 2, 13},  // iso-8859-15
+    {"latin1", 6, 21},  // windows-1252
+    {"latin2", 6, 2},  // iso-8859-2
+    {"latin3", 6, 3},  // iso-8859-3
+    {"latin4", 6, 4},  // iso-8859-4
+    {"latin5", 6, 23},  // windows-1254
+    {"latin6", 6, 10},  // iso-8859-10
+    {"logical", 7, 9},  // iso-8859-8-i
+    {"mac", 3, 17},  // macintosh
+    {"macintosh", 9, 17},  // macintosh
+    {"ms932", 5, 34},  // shift_jis
+    {"ms_kanji", 8, 34},  // shift_jis
+    {"replacement", 11, 36},  // replacement
+    {"shift-jis", 9, 34},  // shift_jis
+    {"shift_jis", 9, 34},  // shift_jis
+    {"sjis", 4, 34},  // shift_jis
+    {"sun_eu_greek", 12, 7},  // iso-8859-7
+    {"tis-620", 7, 18},  // windows-874
+    {"ucs-2", 5, 38},  // utf-16le
+    {"unicode", 7, 38},  // utf-16le
+    {"unicode-1-1-utf-8", 17, 0},  // utf-8
+    {"unicode11utf8", 13, 0},  // utf-8
+    {"unicode20utf8", 13, 0},  // utf-8
+    {"unicodefeff", 11, 38},  // utf-16le
+    {"unicodefffe", 11, 37},  // utf-16be
+    {"us-ascii", 8, 21},  // windows-1252
+    {"utf-16", 6, 38},  // utf-16le
+    {"utf-16be", 8, 37},  // utf-16be
+    {"utf-16le", 8, 38},  // utf-16le
+    {"utf-8", 5, 0},  // utf-8
+    {"utf8", 4, 0},  // utf-8
+    {"visual", 6, 8},  // iso-8859-8
+    {"windows-1250", 12, 19},  // windows-1250
+    {"windows-1251", 12, 20},  // windows-1251
+    {"windows-1252", 12, 21},  // windows-1252
+    {"windows-1253", 12, 22},  // windows-1253
+    {"windows-1254", 12, 23},  // windows-1254
+    {"windows-1255", 12, 24},  // windows-1255
+    {"windows-1256", 12, 25},  // windows-1256
+    {"windows-1257", 12, 26},  // windows-1257
+    {"windows-1258", 12, 27},  // windows-1258
+    {"windows-31j", 11, 34},  // shift_jis
+    {"windows-874", 11, 18},  // windows-874
+    {"windows-949", 11, 35},  // euc-kr
+    {"x-cp1250", 8, 19},  // windows-1250
+    {"x-cp1251", 8, 20},  // windows-1251
+    {"x-cp1252", 8, 21},  // windows-1252
+    {"x-cp1253", 8, 22},  // windows-1253
+    {"x-cp1254", 8, 23},  // windows-1254
+    {"x-cp1255", 8, 24},  // windows-1255
+    {"x-cp1256", 8, 25},  // windows-1256
+    {"x-cp1257", 8, 26},  // windows-1257
+    {"x-cp1258", 8, 27},  // windows-1258
+    {"x-euc-jp", 8, 32},  // euc-jp
+    {"x-gbk", 5, 29},  // gbk
+    {"x-mac-cyrillic", 14, 28},  // x-mac-cyrillic
+    {"x-mac-roman", 11, 17},  // macintosh
+    {"x-mac-ukrainian", 15, 28},  // x-mac-cyrillic
+    {"x-sjis", 6, 34},  // shift_jis
+    {"x-unicode20utf8", 15, 0},  // utf-8
+    {"x-user-defined", 14, 39},  // x-user-defined
+    {"x-x-big5", 8, 31},  // big5
 };
 
 const std::uint16_t kJis0208[11104] = {

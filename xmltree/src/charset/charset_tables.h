@@ -18,12 +18,16 @@ inline constexpr std::size_t kEncodingCount = 40;
 // Every encoding, in the order of the standard's table.
 extern const Encoding kEncodings[kEncodingCount];
 
+inline constexpr std::size_t kLongestLabel = 19;
+// A label's bytes are held in the entry itself, not pointed at: a table of pointers would be
+// relocated, entry by entry, every time a position-independent program starts.
 struct Label {
-  std::string_view label;
+  char bytes[kLongestLabel + 1];
+  std::uint8_t size;
   std::uint8_t encoding;  // position in kEncodings
+  [[nodiscard]] constexpr std::string_view label() const { return {bytes, size}; }
 };
 inline constexpr std::size_t kLabelCount = 228;
-inline constexpr std::size_t kLongestLabel = 19;
 // Every label, lower case, sorted by its bytes.
 extern const Label kLabels[kLabelCount];
 

@@ -62,8 +62,8 @@ const Encoding* LookupEncoding(std::string_view label) {
   const auto* end = std::end(tables::kLabels);
   const auto* found = std::lower_bound(
       std::begin(tables::kLabels), end, key,
-      [](const tables::Label& entry, std::string_view k) { return entry.label < k; });
-  if (found == end || found->label != key) return nullptr;
+      [](const tables::Label& entry, std::string_view k) { return entry.label() < k; });
+  if (found == end || found->label() != key) return nullptr;
   return &tables::kEncodings[found->encoding];
 }
 
