@@ -94,11 +94,18 @@ NameId NameTable::add(std::string_view text, std::uint64_t hash) {
 void NameTable::split(NameId id) {
   const std::string_view text = entries_[id].text;
   Parts parts;
-  const std::size_t colon = text.find(':');
-  if (colon != std::string_view::npos && text.find(':', colon + 1) != std::string_view::npos) {
+  // Names are short: one pass over the bytes finds the first colon and whether there is another,
+  // for less than two calls of a search would cost.
+  std::size_t colon = std::string_view::npos;
+  std::size_t colons = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ':') continue;
+    if (colons++ == 0) colon = i;
+  }
+  if (colons > 1) {
     parts.manyColons = true;
     parts.local = id;
-  } else if (colon != std::string_view::npos && colon > 0 && colon + 1 < text.size()) {
+  } else if (colons == 1 && colon > 0 && colon + 1 < text.size()) {
     parts.prefix = intern(text.substr(0, colon));
     parts.local = intern(text.substr(colon + 1));
   } else {

@@ -227,15 +227,17 @@ class XmlTokenizer {
   NameId xmlnsLocal_;  // "xmlns", also as a local name
   // The attributes that elements of each name had last time, in order: the next element of the
   // name most often has the same, so its attribute names are compared rather than looked up.
+  // Only `size` is set when a name's entries are made; the rest is written with the size.
   struct ExpectedAttribute {
     unsigned char bytes[32];  // the name, zero after it
     std::uint32_t size = 0;   // 0: nothing expected here
-    unsigned kinds = 0;       // AttrKinds of the name
+    unsigned kinds;           // AttrKinds of the name
     // The token's attribute as it begins: name, prefix and local part, no namespace yet.
-    XmlTokenAttr attr{kNoName, kEmptyName, kEmptyName, kEmptyName, kNoName, 0};
+    XmlTokenAttr attr;
   };
   static constexpr std::size_t kExpectedAttributes = 8;
   struct ExpectedAttributes {
+    ExpectedAttributes() {}  // user-provided, so that a new one is not cleared first
     ExpectedAttribute at[kExpectedAttributes];
   };
   std::vector<std::uint32_t> expectedOf_;  // by element name as written: index into expected_
