@@ -1,9 +1,23 @@
 # The compile and link options of svgfill's own targets, set target by target: nothing here is
 # set for a whole directory, so a project that embeds svgfill keeps its own flags.
 
+# The commands are linked with --gc-sections, which drops every function and object that
+# nothing uses, ours and the C and C++ runtime's; for that the objects are compiled one section
+# each. A program a seventh smaller maps less of itself at start-up and relocates fewer tables.
+# Not with the sanitizers or the fuzzers, whose instrumentation keeps sections of its own.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32
+   AND NOT SVGFILL_SANITIZE AND NOT SVGFILL_BUILD_FUZZERS)
+  set(SVGFILL_GC_SECTIONS ON)
+else()
+  set(SVGFILL_GC_SECTIONS OFF)
+endif()
+
 # Strict warnings (errors with SVGFILL_WERROR), and the sanitizers, the fuzzer's coverage and
 # the hardening flags when they are asked for.
 function(svgfill_target_options target)
+  if(SVGFILL_GC_SECTIONS)
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-qual -Wnon-virtual-dtor
     -Woverloaded-virtual -Wimplicit-fallthrough -Wconversion -Wformat=2 -Wundef
@@ -75,6 +89,9 @@ endif()
 # Sets SVGFILL_STATIC on the target when it links statically.
 function(svgfill_command target)
   svgfill_target_options(${target})
+  if(SVGFILL_GC_SECTIONS)
+    target_link_options(${target} PRIVATE LINKER:--gc-sections)
+  endif()
   set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
   if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
      OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
