@@ -9,6 +9,7 @@ through it.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -152,7 +153,24 @@ def failed_writes(svgfill, failures):
                               stdin=subprocess.DEVNULL, timeout=60)
         check("closed standard output", proc, b"",
               "panic: write standard output: bad file descriptor", 2, failures)
-        return 2
+        # A reader that leaves: the broken-pipe signal ends the command, as for any program;
+        # where the signal is ignored, the failed write is reported.
+        with open(os.path.join(workdir, "big.svg"), "wb") as f:
+            f.write(b"<svg>" + b'<g a="1"/>' * 100000 + b"</svg>")
+        for name, ignored, stderr_line, status in [
+                ("reader of the pipe leaves", False, "", -signal.SIGPIPE),
+                ("reader of the pipe leaves, signal ignored", True,
+                 "panic: write standard output: broken pipe", 2)]:
+            proc = subprocess.Popen(svgfill + ["big.svg"], cwd=workdir, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                    restore_signals=not ignored)
+            proc.stdout.read(10)
+            proc.stdout.close()
+            stderr = proc.stderr.read()
+            proc.wait(timeout=60)
+            check(name, subprocess.CompletedProcess(proc.args, proc.returncode, b"", stderr), b"",
+                  stderr_line, status, failures)
+        return 4
     finally:
         shutil.rmtree(workdir)
 
