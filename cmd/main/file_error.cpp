@@ -50,21 +50,23 @@ std::string WriteErrorDescription(int errorNumber) {
   }
 }
 
-Error FileError(std::string_view operation, std::string_view path, int errorNumber) {
+std::string OperationMessage(std::string_view operation, std::string_view path,
+                             std::string_view description) {
   std::string text(operation);
   text += ' ';
   text += path;
   text += ": ";
-  text += ErrorDescription(errorNumber);
-  return Error(ErrorKind::Read, std::move(text));
+  text += description;
+  return text;
+}
+
+Error FileError(std::string_view operation, std::string_view path, int errorNumber) {
+  return Error(ErrorKind::Read, OperationMessage(operation, path, ErrorDescription(errorNumber)));
 }
 
 Error WriteError(std::string_view path, int errorNumber) {
-  std::string text = "write ";
-  text += path;
-  text += ": ";
-  text += WriteErrorDescription(errorNumber);
-  return Error(ErrorKind::Write, std::move(text));
+  return Error(ErrorKind::Write,
+               OperationMessage("write", path, WriteErrorDescription(errorNumber)));
 }
 
 }  // namespace svgfill::cmd

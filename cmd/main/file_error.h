@@ -17,6 +17,10 @@ namespace svgfill::cmd {
 // read-only file system; any other number as ErrorDescription gives it.
 [[nodiscard]] std::string WriteErrorDescription(int errorNumber);
 
+// "OPERATION PATH: description", the form of every message about a file or a stream.
+[[nodiscard]] std::string OperationMessage(std::string_view operation, std::string_view path,
+                                           std::string_view description);
+
 // "open PATH: description" or "read PATH: description".
 [[nodiscard]] Error FileError(std::string_view operation, std::string_view path, int errorNumber);
 

@@ -24,13 +24,8 @@ std::string DescribeError(int errorNumber) {
 }
 
 Error SystemError(std::string_view operation, std::string_view path, int errorNumber) {
-  std::string text(operation);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += DescribeError(errorNumber);
   // The kind that the commands give every failed operation on a file.
-  return Error(ErrorKind::Read, std::move(text));
+  return Error(ErrorKind::Read, cmd::OperationMessage(operation, path, DescribeError(errorNumber)));
 }
 
 }  // namespace svgfill::merge
