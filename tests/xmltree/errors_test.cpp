@@ -42,6 +42,13 @@ const Case kTagCases[] = {
      Line(1, "element <a> in space p closed by </a> in space \"\"")},
     {"end tag with a prefix the start lacked", "<a></p:a>",
      Line(1, "element <a> in space  closed by </a> in space p")},
+    // An end tag is compared with the open element's name in place; these differ only after it.
+    {"end tag name longer than the open one", "<ab>\n</abc>",
+     Line(2, "element <ab> closed by </abc>")},
+    {"end tag name shorter than the open one", "<abc></ab>",
+     Line(1, "element <abc> closed by </ab>")},
+    {"end tag adds a prefix to the open name", "<a xmlns:a=\"u\"></a:a>",
+     Line(1, "element <a> in space  closed by </a> in space a")},
     {"end tag with nothing open", "<a></a></a>", Line(1, "unexpected end element </a>")},
     {"prefixed end tag with nothing open", "</p:a>", Line(1, "unexpected end element </a>")},
     {"bytes after end tag name", "<a></a x>", Line(1, "invalid characters between </a and >")},
@@ -133,6 +140,9 @@ const Case kTextCases[] = {
     {"carriage returns do not count", "<a>\r\r<b>&x;</b></a>",
      Line(1, "invalid character entity &x;")},
     {"CR LF counts once", "<a>\r\n\r\n&x;</a>", Line(3, "invalid character entity &x;")},
+    {"line feeds in a document type count",
+     "<?xml version=\"1.0\"?><!DOCTYPE r [\n<!ENTITY e \"a\nb\">\n<!-- c\n -->]>\n<r>&e;</r>",
+     Line(6, "invalid character entity &e;")},
 };
 INSTANTIATE_TEST_SUITE_P(Text, ErrorTest, ::testing::ValuesIn(kTextCases), CaseNamer{});
 
@@ -145,6 +155,7 @@ const Case kEndOfInputCases[] = {
     {"in comment", "<!-- x\n", Line(2, "unexpected EOF")},
     {"in processing instruction", "<?p x", Line(1, "unexpected EOF")},
     {"in directive", "<!DOCTYPE x", Line(1, "unexpected EOF")},
+    {"in quotes of a directive", "<!DOCTYPE x \"a>\n'", Line(2, "unexpected EOF")},
     {"in reference", "<a>&am", Line(1, "unexpected EOF")},
     {"in numeric reference", "<a>&#12", Line(1, "unexpected EOF")},
     {"after <!", "<!", Line(1, "unexpected EOF")},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "read_write.h"
 
@@ -159,6 +160,57 @@ const Case kTokenCases[] = {
     {"CR-only line ends normalised", "<a>1\r2\r\r3</a>", kDecl + "<a>1\n2\n\n3</a>"},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, ReadWriteTest, ::testing::ValuesIn(kTokenCases), CaseNamer{});
+
+// A name with enough input after it is taken in place by a block scan, which also finds whether
+// it has bytes beyond ASCII and where its colons are: the rules are those of any other name. Each
+// case stands inside a root element with a comment after it that keeps the block long enough; a
+// repeated name comes from the reader's cache of recent names the second time.
+std::string Error(const std::string& description) {
+  return "XML syntax error on line 1: " + description;
+}
+
+std::vector<Case> InPlaceNameCases() {
+  const std::string tail = "<!--" + std::string(64, ' ') + "-->";
+  const std::string n31(31, 'n');
+  const std::string n32(32, 'n');
+  const Case parts[] = {
+      {"beyond ASCII, no name character",
+       "<a\xC3\x97"
+       "b/>",
+       "",
+       Error("invalid XML name: a\xC3\x97"
+             "b")},
+      {"beyond ASCII after the first block", "<abcdefghijklmnopqr\xC3\x97/>", "",
+       Error("invalid XML name: abcdefghijklmnopqr\xC3\x97")},
+      {"letter beyond ASCII after the first block", "<abcdefghijklmnopqr\xC3\xA9/>",
+       "<abcdefghijklmnopqr\xC3\xA9></abcdefghijklmnopqr\xC3\xA9>"},
+      {"attribute beyond ASCII, no name character", "<a b\xC3\x97=\"1\"/>", "",
+       Error("invalid XML name: b\xC3\x97")},
+      {"digit first in a name of 31 bytes", "<1" + n31.substr(1) + "/>", "",
+       Error("invalid XML name: 1" + n31.substr(1))},
+      {"second colon after the first block", "<abcdefghijklmnop:q:r/>", "",
+       Error("expected element name after <")},
+      {"attribute with a second colon after the first block", "<a bcdefghijklmnopq:r:s=\"1\"/>", "",
+       Error("expected attribute name in element")},
+      {"colon after the first block", "<abcdefghijklmnopq:r xmlns:abcdefghijklmnopq=\"u\"/>",
+       "<abcdefghijklmnopq:r xmlns:abcdefghijklmnopq=\"u\"></abcdefghijklmnopq:r>"},
+      {"colons first and last", "<a :b=\"1\" c:=\"2\"/>", "<a :b=\"1\" c:=\"2\"></a>"},
+      {"names of 31 and 32 bytes, twice",
+       "<" + n31 + "/><" + n32 + "/><" + n31 + " " + n32 + "=\"1\"/><" + n32 + " " + n31 +
+           "=\"2\"/>",
+       "<" + n31 + "></" + n31 + "><" + n32 + "></" + n32 + "><" + n31 + " " + n32 + "=\"1\"></" +
+           n31 + "><" + n32 + " " + n31 + "=\"2\"></" + n32 + ">"},
+  };
+  std::vector<Case> cases;
+  for (const Case& c : parts) {
+    const std::string input = "<r>" + c.input + tail + "</r>";
+    cases.push_back(
+        {c.name, input, c.error.empty() ? kDecl + "<r>" + c.output + tail + "</r>" : "", c.error});
+  }
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(InPlace, ReadWriteTest, ::testing::ValuesIn(InPlaceNameCases()),
+                         CaseNamer{});
 
 // The tables of names begin with room for a small document's and grow past it: on either side
 // of that, and far past it, every name (element, attribute, prefix, namespace) comes out as it

@@ -323,6 +323,10 @@ struct EscapedCharacters {
     return b.eq('&') | b.eq('<') | b.eq('>') | b.eq('"') | b.eq('\'');
   }
 };
+// The bytes that matter in a directive outside quotes: the quotes, "<" and ">".
+struct DirectiveStops {
+  Mask operator()(const Block& b) const { return b.eq('"') | b.eq('\'') | b.eq('<') | b.eq('>'); }
+};
 // One byte value, for markup whose content runs to a fixed byte ("-" of "-->", "?" of "?>").
 template <unsigned char C>
 struct ByteIs {

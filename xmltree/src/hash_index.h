@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <span>
+#include <utility>
 
 namespace svgfill::xmltree {
 
@@ -111,7 +113,7 @@ class HashIndex {
   // The id whose key is the one hashed to `hash`, or kNone.
   template <class Equal>
   [[nodiscard]] std::uint32_t find(std::uint64_t hash, Equal&& equal) const {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots_.size - 1;
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
@@ -124,7 +126,7 @@ class HashIndex {
   // the hash of any id's key (this one's included) under another seed, for the rare rebuild.
   template <class Rehash>
   void insert(std::uint64_t hash, std::uint32_t id, Rehash&& rehash) {
-    if ((used_ + 1) * 2 > slots_.size()) {
+    if ((used_ + 1) * 2 > slots_.size) {
       const std::uint64_t before = seed_.a;
       grow(rehash);
       if (seed_.a != before) hash = rehash(id, seed_);
@@ -132,7 +134,7 @@ class HashIndex {
     ++used_;
     if (!place(hash, id)) {
       seed_ = RandomHashSeed();
-      rebuild(slots_.size(), rehash);
+      rebuild(slots_.size, rehash);
     }
   }
 
@@ -140,13 +142,25 @@ class HashIndex {
 
  private:
   struct Slot {
-    std::uint32_t id = kNone;
-    std::uint32_t tag = 0;
+    std::uint32_t id;  // kNone: empty
+    std::uint32_t tag;
+  };
+  // Every byte of an empty slot is 0xFF, so a new table is filled as one block.
+  struct Slots {
+    explicit Slots(std::size_t n) : slot(new Slot[n]), size(n) {
+      std::memset(slot.get(), 0xFF, n * sizeof(Slot));
+    }
+    Slot& operator[](std::size_t i) { return slot[i]; }
+    const Slot& operator[](std::size_t i) const { return slot[i]; }
+    [[nodiscard]] std::span<const Slot> all() const { return {slot.get(), size}; }
+
+    std::unique_ptr<Slot[]> slot;
+    std::size_t size;
   };
 
   // False when the probe ran long; the id is placed all the same.
   bool place(std::uint64_t hash, std::uint32_t id) {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots_.size - 1;
     std::size_t probes = 0;
     std::size_t i = hash & mask;
     while (slots_[i].id != kNone) {
@@ -159,30 +173,30 @@ class HashIndex {
 
   template <class Rehash>
   void grow(Rehash& rehash) {
-    rebuild(slots_.size() * 2, rehash);
+    rebuild(slots_.size * 2, rehash);
   }
 
   // Places every id again in a table of `size` slots, under the current seed.
   template <class Rehash>
   void rebuild(std::size_t size, Rehash& rehash) {
-    std::vector<Slot> old(size);
-    old.swap(slots_);
+    Slots old(size);
+    std::swap(old, slots_);
     bool calm = true;
-    for (const Slot& slot : old) {
+    for (const Slot& slot : old.all()) {
       if (slot.id != kNone) calm &= place(rehash(slot.id, seed_), slot.id);
     }
     if (!calm) {
       // Long chains even after the table grew: from now on, a seed the document cannot know.
       seed_ = RandomHashSeed();
-      std::vector<Slot> again(slots_.size());
-      again.swap(slots_);
-      for (const Slot& slot : again) {
+      Slots again(slots_.size);
+      std::swap(again, slots_);
+      for (const Slot& slot : again.all()) {
         if (slot.id != kNone) place(rehash(slot.id, seed_), slot.id);
       }
     }
   }
 
-  std::vector<Slot> slots_;
+  Slots slots_;
   std::size_t used_ = 0;
   HashSeed seed_;
 };

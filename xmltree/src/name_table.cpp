@@ -73,12 +73,21 @@ NameTable::Found NameTable::lookup(std::string_view text) const {
   return {index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; }), hash};
 }
 
-NameId NameTable::intern(std::string_view text) {
+template <bool Copy>
+NameId NameTable::internAs(std::string_view text) {
   const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
   const NameId found =
       index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; });
   if (found != kNoName) return found;
-  return add(arena_.copy(text), hash);
+  return add(Copy ? arena_.copy(text) : text, hash);
+}
+
+NameId NameTable::intern(std::string_view text) {
+  return internAs<true>(text);
+}
+
+NameId NameTable::internKept(std::string_view text) {
+  return internAs<false>(text);
 }
 
 NameId NameTable::add(std::string_view text, std::uint64_t hash) {
@@ -93,21 +102,27 @@ NameId NameTable::add(std::string_view text, std::uint64_t hash) {
 
 void NameTable::split(NameId id) {
   const std::string_view text = entries_[id].text;
-  Parts parts;
   // Names are short: one pass over the bytes finds the first colon and whether there is another,
   // for less than two calls of a search would cost.
-  std::size_t colon = std::string_view::npos;
+  std::size_t colon = 0;
   std::size_t colons = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != ':') continue;
     if (colons++ == 0) colon = i;
   }
+  splitAt(id, colons, colon);
+}
+
+void NameTable::splitAt(NameId id, std::size_t colons, std::size_t colon) {
+  const std::string_view text = entries_[id].text;
+  Parts parts;
   if (colons > 1) {
     parts.manyColons = true;
     parts.local = id;
   } else if (colons == 1 && colon > 0 && colon + 1 < text.size()) {
-    parts.prefix = intern(text.substr(0, colon));
-    parts.local = intern(text.substr(colon + 1));
+    // The parts are views of the name's own bytes, which the arena keeps.
+    parts.prefix = internKept(text.substr(0, colon));
+    parts.local = internKept(text.substr(colon + 1));
   } else {
     parts.local = id;
   }

@@ -39,6 +39,9 @@ class NameTable {
 
   // The id of `text`, added (and copied into the arena) when it is new.
   [[nodiscard]] NameId intern(std::string_view text);
+  // The same for a text that lives as long as the table (a part of one of its names), which is
+  // not copied again.
+  [[nodiscard]] NameId internKept(std::string_view text);
   // The id of `text`, or kNoName when the table does not hold it.
   [[nodiscard]] NameId find(std::string_view text) const { return lookup(text).id; }
   // The same with the hash it was looked up by, with which addNew adds it when it is missing
@@ -65,6 +68,12 @@ class NameTable {
     if (!entries_[id].split) split(id);  // may add the parts, moving the entries
     return entries_[id].parts;
   }
+  // The same for a name whose colons the caller has counted: `colons` of them, the first at
+  // `firstColon` when there is one.
+  [[nodiscard]] Parts parts(NameId id, std::size_t colons, std::size_t firstColon) {
+    if (!entries_[id].split) splitAt(id, colons, firstColon);
+    return entries_[id].parts;
+  }
 
  private:
   struct Entry {
@@ -74,8 +83,11 @@ class NameTable {
     Parts parts;
   };
 
+  template <bool Copy>
+  NameId internAs(std::string_view text);
   [[nodiscard]] NameId add(std::string_view text, std::uint64_t hash);
   void split(NameId id);
+  void splitAt(NameId id, std::size_t colons, std::size_t firstColon);
 
   Arena& arena_;
   std::vector<Entry> entries_;

@@ -20,6 +20,12 @@ class NamespaceBindings {
     std::size_t undoFrom;
   };
 
+  // Room for the declarations and the depth of a small document, so that it grows neither.
+  NamespaceBindings() {
+    undo_.reserve(kInitialDepth);
+    open_.reserve(kInitialDepth);
+  }
+
   // Where the undo records of the next element's declarations will begin.
   [[nodiscard]] std::size_t mark() const noexcept { return undo_.size(); }
   // Binds `prefix` (empty: the default namespace) to `uri`, remembering what it replaced.
@@ -39,6 +45,7 @@ class NamespaceBindings {
   }
 
  private:
+  static constexpr std::size_t kInitialDepth = 32;
   struct Undo {
     NameId prefix;
     NameId before;  // kNoName: it was bound to nothing

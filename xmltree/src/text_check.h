@@ -11,12 +11,16 @@ namespace svgfill::xmltree {
 // IsXmlName for a run of bytes that are each an ASCII name character (letter, digit, _ : . -)
 // or beyond ASCII, as the tokenizer reads names: without a byte beyond ASCII only the first byte
 // can be wrong.
+// The same when the caller knows whether the run has a byte beyond ASCII.
+[[nodiscard]] inline bool IsXmlNameRun(std::string_view run, bool ascii) {
+  if (run.empty() || !ascii) return IsXmlName(run);
+  const char first = run.front();
+  return !(first >= '0' && first <= '9') && first != '-' && first != '.';
+}
 [[nodiscard]] inline bool IsXmlNameRun(std::string_view run) {
   unsigned char any = 0;
   for (char c : run) any |= static_cast<unsigned char>(c);
-  if (run.empty() || (any & 0x80) != 0) return IsXmlName(run);
-  const char first = run.front();
-  return !(first >= '0' && first <= '9') && first != '-' && first != '.';
+  return IsXmlNameRun(run, (any & 0x80) == 0);
 }
 
 // `text` without the characters of the Unicode White_Space property at both ends.

@@ -98,12 +98,20 @@ XmlTokenizer::Scan XmlTokenizer::readName(std::string_view& out) {
   return Scan::Ok;
 }
 
-void XmlTokenizer::cacheName(std::string_view written, NameId id) {
+void XmlTokenizer::cacheName(std::string_view written, NameId id, const NameShape* shape) {
   if (written.size() > kMaxCachedName) return;
-  const NameTable::Parts parts = storage_.names.parts(id);
+  const NameTable::Parts parts = shape != nullptr
+                                     ? storage_.names.parts(id, shape->colons, shape->firstColon)
+                                     : storage_.names.parts(id);
   if (parts.manyColons) return;
   CachedName c;
-  std::memcpy(c.words, written.data(), written.size());
+  if (shape != nullptr) {  // found by the block scan: 32 bytes are readable
+    LoadNameWords(reinterpret_cast<const unsigned char*>(written.data()),
+                  static_cast<unsigned>(written.size()), c.words);
+  } else {
+    std::memset(c.words, 0, sizeof c.words);  // the bytes after the name must be zero
+    std::memcpy(c.words, written.data(), written.size());
+  }
   c.size = static_cast<std::uint32_t>(written.size());
   c.id = id;
   c.prefix = parts.prefix;
@@ -124,8 +132,9 @@ XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
         p_ += size;
         return Scan::Ok;
       }
+      const NameShape shape = ShapeOf(p_, size);
       p_ += size;
-      return newName(id, written);
+      return newName(id, written, &shape);
     }
   }
   const Scan s = readName(written);
@@ -133,12 +142,13 @@ XmlTokenizer::Scan XmlTokenizer::name(NameId& id, std::string_view& written) {
   return newName(id, written);
 }
 
-XmlTokenizer::Scan XmlTokenizer::newName(NameId& id, std::string_view written) {
+XmlTokenizer::Scan XmlTokenizer::newName(NameId& id, std::string_view written,
+                                         const NameShape* shape) {
   NameTable& names = storage_.names;
   const NameTable::Found found = names.lookup(written);
   id = found.id;
   if (id == kNoName || !names.isName(id)) {
-    if (!IsXmlNameRun(written)) {
+    if (shape != nullptr ? !IsXmlNameRun(written, shape->ascii) : !IsXmlNameRun(written)) {
       std::string description = "invalid XML name: ";
       description += written;
       return syntaxError(description);
@@ -146,7 +156,7 @@ XmlTokenizer::Scan XmlTokenizer::newName(NameId& id, std::string_view written) {
     if (id == kNoName) id = names.addNew(written, found.hash);
     names.markName(id);
   }
-  cacheName(written, id);
+  cacheName(written, id, shape);
   return Scan::Ok;
 }
 

@@ -74,12 +74,14 @@ class XmlTokenizer {
   // Recent names of up to 31 bytes, with the ids they have: the same few names stand on every
   // tag. A name's slot is chosen by a hash of its bytes; a name that is not here is looked up in
   // the document's table, which is what decides.
+  // An empty entry has size 0, which no name has; the rest is read only once the size matched,
+  // so a new cache clears nothing else.
   struct CachedName {
-    std::uint64_t words[4] = {0, 0, 0, 0};  // its bytes, zero after them
-    std::uint32_t size = 0xFFFFFFFF;
-    NameId id = kNoName;
-    NameId prefix = kEmptyName;  // its parts as a qualified name (it has at most one colon)
-    NameId local = kEmptyName;
+    std::uint64_t words[4];  // its bytes, zero after them
+    std::uint32_t size = 0;
+    NameId id;
+    NameId prefix;  // its parts as a qualified name (it has at most one colon)
+    NameId local;
   };
   static constexpr std::size_t kNameCacheSize = 256;
   static constexpr int kEnd = -1;     // no byte: the input has ended
@@ -125,8 +127,32 @@ class XmlTokenizer {
   // A name, taken: a recent one from the cache when it lies in the block with the byte after
   // it, any other through the document's table (newName).
   Scan name(NameId& id, std::string_view& written);
-  // The name just taken, `written`, which the cache did not hold: tested, found or added.
-  Scan newName(NameId& id, std::string_view written);
+  // What the block scan of a name that lies in the block finds besides its size: whether it has
+  // a byte beyond ASCII, and its colons.
+  struct NameShape {
+    bool ascii;
+    unsigned colons;
+    unsigned firstColon;  // when there are colons
+  };
+  // The shape of the `size` (1..31) bytes at `p`, which has 32 readable bytes.
+  static NameShape ShapeOf(const unsigned char* p, unsigned size) {
+    const unsigned head = size < 16 ? size : 16;
+    const scan::Block a = scan::Block::Load(p);
+    const scan::Mask colons = a.eq(':').before(head);
+    NameShape shape{!a.high().before(head).any(), colons.count(),
+                    colons.any() ? colons.first() : 0};
+    if (size > 16) {
+      const scan::Block b = scan::Block::Load(p + 16);
+      const scan::Mask more = b.eq(':').before(size - 16);
+      if (shape.colons == 0 && more.any()) shape.firstColon = 16 + more.first();
+      shape.colons += more.count();
+      shape.ascii = shape.ascii && !b.high().before(size - 16).any();
+    }
+    return shape;
+  }
+  // The name just taken, `written`, which the cache did not hold: tested, found or added. Its
+  // shape when the block scan found it, or null.
+  Scan newName(NameId& id, std::string_view written, const NameShape* shape = nullptr);
   static constexpr unsigned kMaxCachedName = 31;
   // The length of the run of name bytes at `p`, which has 32 readable bytes; 32 when it is
   // longer than 31.
@@ -139,16 +165,20 @@ class XmlTokenizer {
   // The cache's entry for the `size` (1..31) bytes at `p`, which has 32 readable bytes, or null.
   const CachedName* cachedName(const unsigned char* p, unsigned size) const {
     std::uint64_t w[4];
-    std::memcpy(w, p, 32);
-    // The name's bytes kept, the rest cleared, by a mask of `size` bytes of ones.
-    std::uint64_t keep[4];
-    std::memcpy(keep, kKeepBytes.data() + 32 - size, 32);
-    for (unsigned i = 0; i < 4; ++i) w[i] &= keep[i];
+    LoadNameWords(p, size, w);
     const CachedName& c = nameCache_[NameCacheSlot(w, size)];
     return c.size == size && c.words[0] == w[0] && c.words[1] == w[1] && c.words[2] == w[2] &&
                    c.words[3] == w[3]
                ? &c
                : nullptr;
+  }
+  // The `size` (1..31) bytes at `p`, which has 32 readable bytes, as a cache entry keeps them.
+  static void LoadNameWords(const unsigned char* p, unsigned size, std::uint64_t (&w)[4]) {
+    std::memcpy(w, p, 32);
+    // The name's bytes kept, the rest cleared, by a mask of `size` bytes of ones.
+    std::uint64_t keep[4];
+    std::memcpy(keep, kKeepBytes.data() + 32 - size, 32);
+    for (unsigned i = 0; i < 4; ++i) w[i] &= keep[i];
   }
   // 32 bytes of ones, then 32 of zeros: the 32 bytes from 32 - n on keep the first n of a word.
   static constexpr std::array<unsigned char, 64> kKeepBytes = [] {
@@ -175,11 +205,13 @@ class XmlTokenizer {
   void growAttributes();
   // Remembers the attribute just read as the one expected at its place on `element`.
   void expectAttribute(std::uint32_t element, const XmlTokenAttr& a, std::string_view written);
-  void cacheName(std::string_view written, NameId id);
+  void cacheName(std::string_view written, NameId id, const NameShape* shape);
 
   Status startTag(bool afterCharacterData);
   Status endTag();
   Status emptyElementEnd();
+  // The end tag of the innermost open element, whose tag has been taken.
+  Status closeInnermost();
   Status characterData();
   Status cdataSection();
   Status processingInstruction();

@@ -122,8 +122,27 @@ XmlTokenizer::Status XmlTokenizer::directive(int first) {
   put(first);
   int quote = 0;
   long long depth = 0;
+  // The bytes that change nothing below, taken a run at a time: outside quotes all but quotes,
+  // "<" and ">"; inside them all but the closing quote.
+  auto copyPlain = [&](auto stops) {
+    const auto available = static_cast<std::size_t>(end_ - p_);
+    texts.reserve(at, available + scan::kScanSlack);
+    const scan::Stop s = scan::CopyUntil(p_, available, texts.begin() + at, stops);
+    at += s.at;
+    p_ += s.at;
+    line_ += static_cast<long long>(s.lines);
+  };
   int c;
   for (;;) {
+    if (p_ < end_) {
+      if (quote == 0) {
+        copyPlain(scan::DirectiveStops{});
+      } else if (quote == '"') {
+        copyPlain(scan::ByteIs<'"'>{});
+      } else {
+        copyPlain(scan::ByteIs<'\''>{});
+      }
+    }
     if (next(c) != Scan::Ok) return Status::Failed;
     if (quote == 0 && c == '>' && depth == 0) break;
     // A byte is handled here; after a "<" that does not open a comment, the byte that showed it

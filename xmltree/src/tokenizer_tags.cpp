@@ -1,6 +1,7 @@
 // Start tags with their attributes, end tags, and the namespace bindings they make and undo.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "document_storage.h"
@@ -25,6 +26,8 @@ void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
   if (element >= expectedOf_.size())
     expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
   if (expectedOf_[element] == 0xFFFFFFFF) {
+    // The element names of a small document, without growing (and copying) one at a time.
+    if (expected_.empty()) expected_.reserve(16);
     expectedOf_[element] = static_cast<std::uint32_t>(expected_.size());
     expected_.emplace_back();
   }
@@ -243,6 +246,10 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
 
 XmlTokenizer::Status XmlTokenizer::emptyElementEnd() {
   pendingEnd_ = false;
+  return closeInnermost();
+}
+
+XmlTokenizer::Status XmlTokenizer::closeInnermost() {
   const NamespaceBindings::Open open = bindings_.innermost();
   bindings_.popElement();
   token_.kind = XmlTokenKind::EndTag;
@@ -254,6 +261,16 @@ XmlTokenizer::Status XmlTokenizer::emptyElementEnd() {
 
 XmlTokenizer::Status XmlTokenizer::endTag() {
   NameTable& names = storage_.names;
+  // The usual end tag, "</" then the innermost element's name as it was written and ">", is
+  // compared in place. Its name holds no line feed.
+  if (bindings_.hasOpenElement()) {
+    const std::string_view expected = names.text(bindings_.innermost().name);
+    if (static_cast<std::size_t>(end_ - p_) > expected.size() && p_[expected.size()] == '>' &&
+        std::memcmp(p_, expected.data(), expected.size()) == 0) {
+      p_ += expected.size() + 1;
+      return closeInnermost();
+    }
+  }
   std::string_view written;
   const Scan s = readName(written);
   if (s == Scan::Absent) syntaxError("expected element name after </");
@@ -312,14 +329,7 @@ XmlTokenizer::Status XmlTokenizer::endTag() {
                 "> in space " + (prefix.empty() ? std::string("\"\"") : prefix));
     return Status::Failed;
   }
-  const NamespaceBindings::Open& element = bindings_.innermost();
-  const NamespaceBindings::Open closed = element;
-  bindings_.popElement();
-  token_.kind = XmlTokenKind::EndTag;
-  token_.name = closed.name;
-  token_.prefix = closed.prefix;
-  token_.local = closed.local;
-  return Status::Token;
+  return closeInnermost();
 }
 
 }  // namespace svgfill::xmltree
