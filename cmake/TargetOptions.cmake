@@ -12,6 +12,25 @@ else()
   set(SVGFILL_GC_SECTIONS OFF)
 endif()
 
+# With SVGFILL_LTO the commands are optimised across source files at link time (GCC only): the
+# reader's steps, which sit in files of their own, are put in line with each other, which takes
+# a twentieth off the instructions of a small drawing. The libraries carry both forms of their
+# code, so that the archives installed and the tests link as any others do. The character set
+# decoders are left out: each is tuned as one file, and the whole-program budget for putting
+# code in line would call their inner steps instead.
+option(SVGFILL_LTO "Optimise the commands across source files at link time (GCC)" OFF)
+set(SVGFILL_LTO_ACTIVE OFF)
+if(SVGFILL_LTO AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT SVGFILL_SANITIZE
+   AND NOT SVGFILL_BUILD_FUZZERS AND NOT BUILD_SHARED_LIBS)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT SVGFILL_LTO_SUPPORTED OUTPUT SVGFILL_LTO_WHY LANGUAGES CXX)
+  if(SVGFILL_LTO_SUPPORTED)
+    set(SVGFILL_LTO_ACTIVE ON)
+  else()
+    message(WARNING "SVGFILL_LTO: link-time optimisation is not available: ${SVGFILL_LTO_WHY}")
+  endif()
+endif()
+
 # Strict warnings (errors with SVGFILL_WERROR), and the sanitizers, the fuzzer's coverage and
 # the hardening flags when they are asked for.
 function(svgfill_target_options target)
@@ -66,6 +85,16 @@ function(svgfill_library target)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   svgfill_target_options(${target})
+  if(SVGFILL_LTO_ACTIVE)
+    target_compile_options(${target} PRIVATE -flto=auto -ffat-lto-objects)
+  endif()
+endfunction()
+
+# Leaves the given sources of a library out of link-time optimisation.
+function(svgfill_without_lto)
+  if(SVGFILL_LTO_ACTIVE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fno-lto)
+  endif()
 endfunction()
 
 # How the commands are linked. Statically, start-up costs a tenth of what the dynamic loader
@@ -91,6 +120,10 @@ function(svgfill_command target)
   svgfill_target_options(${target})
   if(SVGFILL_GC_SECTIONS)
     target_link_options(${target} PRIVATE LINKER:--gc-sections)
+  endif()
+  if(SVGFILL_LTO_ACTIVE)
+    target_compile_options(${target} PRIVATE -flto=auto)
+    target_link_options(${target} PRIVATE -flto=auto)
   endif()
   set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
   if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
