@@ -10,13 +10,13 @@ namespace svgfill::xmltree {
 
 // IsXmlName for a run of bytes that are each an ASCII name character (letter, digit, _ : . -)
 // or beyond ASCII, as the tokenizer reads names: without a byte beyond ASCII only the first byte
-// can be wrong.
-// The same when the caller knows whether the run has a byte beyond ASCII.
+// can be wrong. `ascii` says whether the run is all ASCII, which the caller has found out.
 [[nodiscard]] inline bool IsXmlNameRun(std::string_view run, bool ascii) {
   if (run.empty() || !ascii) return IsXmlName(run);
   const char first = run.front();
   return !(first >= '0' && first <= '9') && first != '-' && first != '.';
 }
+// The same, finding that out first.
 [[nodiscard]] inline bool IsXmlNameRun(std::string_view run) {
   unsigned char any = 0;
   for (char c : run) any |= static_cast<unsigned char>(c);
