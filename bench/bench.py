@@ -67,7 +67,7 @@ SHAPE_ORDER = ["inkscape", "tiny", "text", "paths", "decoding-1252", "decoding-s
 BIG = ["inkscape", "tiny", "text", "paths", "decoding-1252", "decoding-sjis"]
 GROUPS = {"decoding": ["decoding-1252", "decoding-sjis"]}
 
-PEER_ORDER = ["pugixml", "pugixml-static", "pugixml-compact", "iconv+pugixml", "expat", "xmllint",
+PEER_ORDER = ["pugixml", "pugixml-static", "pugixml-static-pie", "pugixml-compact", "iconv+pugixml", "expat", "xmllint",
               "xmlstarlet", "cat"]
 GROWTH_TOOLS = ["svgfill", "pugixml"]
 MERGE_SIDES = ["svgfill-merge", "xmlstarlet-per-row", "cat-per-row"]
@@ -131,6 +131,11 @@ class Bench:
             ("pugixml", [src_fill], ["c++", "-std=c++17", "-O2", "-o", "{out}", src_fill, "-lpugixml"]),
             ("pugixml-static", [src_fill],
              ["c++", "-std=c++17", "-O2", "-static", "-o", "{out}", src_fill, "-lpugixml"]),
+            # Linked as svgfill's command is: static and position-independent, so that its start-up
+            # relocates the program as svgfill's does.
+            ("pugixml-static-pie", [src_fill],
+             ["c++", "-std=c++17", "-O2", "-static-pie", "-Wl,-z,pack-relative-relocs", "-o", "{out}",
+              src_fill, "-lpugixml"]),
             ("expat", [src_expat], ["cc", "-std=c11", "-O2", "-o", "{out}", src_expat, "-lexpat"]),
         ]
         compact_src = sorted(glob.glob(os.path.join(self.work, "src", "pugixml-*", "src", "pugixml.cpp")))
@@ -152,7 +157,7 @@ class Bench:
                 log("building %s" % name)
                 r = run([x.replace("{out}", out) for x in argv], capture_output=True, text=True)
                 if r.returncode != 0:
-                    if name == "pugixml-compact":
+                    if name in ("pugixml-compact", "pugixml-static-pie"):
                         self.notes[name] = "not run: does not build: " + r.stderr.strip()[:200]
                         continue
                     die("cannot build %s:\n%s" % (name, r.stderr))
@@ -173,7 +178,7 @@ class Bench:
         xs = ["xmlstarlet", "ed", "-P", "-N", "inkscape=" + NS_INKSCAPE, "-r", FOO_XPATH, "-v", "bar", "{}"]
         if name == "svgfill":
             return [[self.svgfill, "{}"]], "rename", None
-        if name in ("pugixml", "pugixml-static", "pugixml-compact", "expat"):
+        if name in ("pugixml", "pugixml-static", "pugixml-static-pie", "pugixml-compact", "expat"):
             if name not in self.peer_bin:
                 return None
             return [[self.peer_bin[name], "{}"]], "rename", None

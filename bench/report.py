@@ -18,20 +18,23 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 ROWS = ["inkscape", "tiny", "text", "paths", "decoding-1252", "decoding-sjis", "small", "merge"]
-PEERS = ["pugixml", "pugixml-static", "pugixml-compact", "iconv+pugixml", "expat", "xmllint",
+PEERS = ["pugixml", "pugixml-static", "pugixml-static-pie", "pugixml-compact", "iconv+pugixml", "expat", "xmllint",
          "xmlstarlet", "cat"]
 PEER_LABEL = {
-    "pugixml": "pugixml", "pugixml-static": "pugixml static", "pugixml-compact": "pugixml compact",
+    "pugixml": "pugixml", "pugixml-static": "pugixml static",
+    "pugixml-static-pie": "pugixml static-pie", "pugixml-compact": "pugixml compact",
     "iconv+pugixml": "iconv + pugixml", "expat": "expat", "xmllint": "xmllint",
     "xmlstarlet": "xmlstarlet", "cat": "cat",
 }
 COLORS = {
-    "pugixml": "#1f77b4", "pugixml-static": "#17becf", "pugixml-compact": "#9467bd",
+    "pugixml": "#1f77b4", "pugixml-static": "#17becf", "pugixml-static-pie": "#bcbd22",
+    "pugixml-compact": "#9467bd",
     "iconv+pugixml": "#8c564b", "expat": "#2ca02c", "xmllint": "#ff7f0e", "xmlstarlet": "#d62728",
     "cat": "#7f7f7f", "svgfill": "#000000",
 }
 MARKERS = {
-    "pugixml": "circle", "pugixml-static": "square", "pugixml-compact": "diamond",
+    "pugixml": "circle", "pugixml-static": "square", "pugixml-static-pie": "triangle",
+    "pugixml-compact": "diamond",
     "iconv+pugixml": "triangle", "expat": "circle", "xmllint": "square", "xmlstarlet": "diamond",
     "cat": "triangle",
 }
@@ -424,7 +427,9 @@ def report(results, svg_name):
     add("Each does svgfill's job (read the document, rename every element labelled `foo` to `bar`, "
         "write the whole document to standard output) or the nearest it can:\n")
     add("- **pugixml**: `bench/pugixml_fill.cpp` on Debian's shared libpugixml (`-O2`); "
-        "**pugixml static**: the same program linked with `-static`; **pugixml compact**: the "
+        "**pugixml static**: the same program linked with `-static`; **pugixml static-pie**: linked "
+        "as svgfill is, with `-static-pie` (its start-up relocates the program, as svgfill's does); "
+        "**pugixml compact**: the "
         "same program compiled together with `pugixml.cpp` from Debian's source package with "
         "`-DPUGIXML_COMPACT` (a smaller tree, slower to walk). pugixml parses in place and writes "
         "with `format_raw`; it checks neither UTF-8 nor names nor namespaces, and matches the "
