@@ -60,26 +60,20 @@ HashSeed RandomHashSeed() {
 }
 
 NameTable::NameTable(Arena& arena) : arena_(arena) {
-  entries_.reserve(kInitialNames);
-  for (std::string_view preset :
-       {std::string_view{}, std::string_view("xml"), std::string_view("xmlns"),
-        std::string_view("http://www.w3.org/XML/1998/namespace")}) {
-    (void)add(arena_.copy(preset), HashBytes(preset.data(), preset.size(), index_.seed()));
-  }
+  added_.reserve(kInitialNames);
 }
 
 NameTable::Found NameTable::lookup(std::string_view text) const {
+  if (const NameId known = FindKnownName(text); known != kNoName) return {known, 0};
   const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
-  return {index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; }), hash};
+  return {index_.find(hash, [&](std::uint32_t id) { return added(id).text == text; }), hash};
 }
 
 template <bool Copy>
 NameId NameTable::internAs(std::string_view text) {
-  const std::uint64_t hash = HashBytes(text.data(), text.size(), index_.seed());
-  const NameId found =
-      index_.find(hash, [&](std::uint32_t id) { return entries_[id].text == text; });
-  if (found != kNoName) return found;
-  return add(Copy ? arena_.copy(text) : text, hash);
+  const Found found = lookup(text);
+  if (found.id != kNoName) return found.id;
+  return add(Copy ? arena_.copy(text) : text, found.hash);
 }
 
 NameId NameTable::intern(std::string_view text) {
@@ -91,17 +85,17 @@ NameId NameTable::internKept(std::string_view text) {
 }
 
 NameId NameTable::add(std::string_view text, std::uint64_t hash) {
-  const auto id = static_cast<NameId>(entries_.size());
-  entries_.push_back({text, false, false, {}});
+  const auto id = static_cast<NameId>(kKnownNames + added_.size());
+  added_.push_back({text, {}});
   index_.insert(hash, id, [this](std::uint32_t other, const HashSeed& seed) {
-    std::string_view t = entries_[other].text;
+    std::string_view t = added(other).text;
     return HashBytes(t.data(), t.size(), seed);
   });
   return id;
 }
 
 void NameTable::split(NameId id) {
-  const std::string_view text = entries_[id].text;
+  const std::string_view text = added(id).text;
   // Names are short: one pass over the bytes finds the first colon and whether there is another,
   // for less than two calls of a search would cost.
   std::size_t colon = 0;
@@ -114,7 +108,7 @@ void NameTable::split(NameId id) {
 }
 
 void NameTable::splitAt(NameId id, std::size_t colons, std::size_t colon) {
-  const std::string_view text = entries_[id].text;
+  const std::string_view text = added(id).text;
   Parts parts;
   if (colons > 1) {
     parts.manyColons = true;
@@ -127,8 +121,8 @@ void NameTable::splitAt(NameId id, std::size_t colons, std::size_t colon) {
     parts.local = id;
   }
   // intern() may have moved the entries.
-  entries_[id].parts = parts;
-  entries_[id].split = true;
+  added(id).facts.parts = parts;
+  added(id).facts.split = true;
 }
 
 QualifiedNames::QualifiedNames(Arena& arena, const NameTable& names, Form form)

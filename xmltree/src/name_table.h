@@ -11,29 +11,26 @@
 
 #include "arena.h"
 #include "hash_index.h"
+#include "known_names.h"
 
 namespace svgfill::xmltree {
 
 using NameId = std::uint32_t;
 inline constexpr NameId kNoName = 0xFFFFFFFF;
 
-// Ids that every table holds from the start.
+// Ids that every table holds from the start: the known names (known_names.h), these first.
 inline constexpr NameId kEmptyName = 0;     // ""
 inline constexpr NameId kXmlPrefix = 1;     // "xml"
 inline constexpr NameId kXmlnsName = 2;     // "xmlns"
 inline constexpr NameId kXmlNamespace = 3;  // the namespace name bound to the prefix xml
 
-// The names a small document has, which the tables hold before they first grow.
+// The names a small document adds, which the tables hold before they first grow; and the size
+// that the tables kept by name id start with.
 inline constexpr std::size_t kInitialNames = 128;
 
 class NameTable {
  public:
-  // What a name as written is made of, worked out once per name.
-  struct Parts {
-    NameId prefix = kEmptyName;  // the part before its one colon, or empty
-    NameId local = kEmptyName;   // the part after it, or the whole name
-    bool manyColons = false;     // two or more colons: no qualified name
-  };
+  using Parts = NameParts;
 
   explicit NameTable(Arena& arena);
 
@@ -55,43 +52,53 @@ class NameTable {
     return add(arena_.copy(text), hash);
   }
 
-  [[nodiscard]] std::string_view text(NameId id) const { return entries_[id].text; }
-  // Whether the name was found to pass the XML name test (markName) as the name of an element,
-  // attribute or target; the table also holds texts that are no names, such as namespace names.
-  [[nodiscard]] bool isName(NameId id) const { return entries_[id].isName; }
-  void markName(NameId id) { entries_[id].isName = true; }
-  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+  [[nodiscard]] std::string_view text(NameId id) const {
+    return id < kKnownNames ? KnownNameText(id) : added(id).text;
+  }
+  // Whether the name passes the XML name test as the name of an element, attribute or target:
+  // known from the start, or found by the test (markName). The table also holds texts that are
+  // no names, such as namespace names.
+  [[nodiscard]] bool isName(NameId id) const {
+    return id < kKnownNames ? kKnownNameFacts[id].isName : added(id).facts.isName;
+  }
+  void markName(NameId id) {
+    if (id >= kKnownNames) added(id).facts.isName = true;  // known names that are names say so
+  }
+  [[nodiscard]] std::size_t size() const noexcept { return kKnownNames + added_.size(); }
 
-  // The parts of the qualified name `id`: split at its colon when it holds exactly one with at
-  // least a byte before and after it.
+  // The parts of the qualified name `id`, which is a name (isName): split at its colon when it
+  // holds exactly one with at least a byte before and after it.
   [[nodiscard]] Parts parts(NameId id) {
-    if (!entries_[id].split) split(id);  // may add the parts, moving the entries
-    return entries_[id].parts;
+    if (id < kKnownNames) return kKnownNameFacts[id].parts;
+    if (!added(id).facts.split) split(id);  // may add the parts, moving the entries
+    return added(id).facts.parts;
   }
   // The same for a name whose colons the caller has counted: `colons` of them, the first at
   // `firstColon` when there is one.
   [[nodiscard]] Parts parts(NameId id, std::size_t colons, std::size_t firstColon) {
-    if (!entries_[id].split) splitAt(id, colons, firstColon);
-    return entries_[id].parts;
+    if (id < kKnownNames) return kKnownNameFacts[id].parts;
+    if (!added(id).facts.split) splitAt(id, colons, firstColon);
+    return added(id).facts.parts;
   }
 
  private:
-  struct Entry {
-    std::string_view text;
-    bool split = false;
-    bool isName = false;
-    Parts parts;
-  };
-
   template <bool Copy>
   NameId internAs(std::string_view text);
   [[nodiscard]] NameId add(std::string_view text, std::uint64_t hash);
   void split(NameId id);
   void splitAt(NameId id, std::size_t colons, std::size_t firstColon);
 
+  // A name added by the document, after the known ones.
+  struct Added {
+    std::string_view text;
+    NameFacts facts;
+  };
+  Added& added(NameId id) { return added_[id - kKnownNames]; }
+  const Added& added(NameId id) const { return added_[id - kKnownNames]; }
+
   Arena& arena_;
-  std::vector<Entry> entries_;
-  HashIndex index_;
+  std::vector<Added> added_;
+  HashIndex index_;  // of the added names
 };
 
 // A qualified name as the tree stores it, with the text the writer puts out for it.

@@ -1,6 +1,8 @@
 #include "tree_builder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "text_check.h"
@@ -92,18 +94,23 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
   prevLevel_ = 1;
 }
 
+void TreeBuilder::ResolvedById::grow(NameId id) {
+  const std::size_t size = std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames);
+  auto entries = std::make_unique_for_overwrite<Resolved[]>(size);
+  if (size_ != 0) std::memcpy(entries.get(), entries_.get(), size_ * sizeof(Resolved));
+  std::fill(entries.get() + size_, entries.get() + size, Resolved{kNoName, kNoName, 0});
+  entries_ = std::move(entries);
+  size_ = size;
+}
+
 std::uint32_t TreeBuilder::newAttributeName(const XmlTokenAttr& a, NameId recorded) {
-  if (a.name >= attributeNames_.size())
-    attributeNames_.resize(std::max(std::size_t{a.name} + 1, kInitialNames));
-  Resolved& r = attributeNames_[a.name];
+  Resolved& r = attributeNames_.at(a.name);
   r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
   return r.name;
 }
 
 std::uint32_t TreeBuilder::newElementName(const XmlToken& t, NameId prefix) {
-  if (t.name >= elementNames_.size())
-    elementNames_.resize(std::max(std::size_t{t.name} + 1, kInitialNames));
-  Resolved& r = elementNames_[t.name];
+  Resolved& r = elementNames_.at(t.name);
   r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
   return r.name;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,21 +42,36 @@ class TreeBuilder {
   // The qualified names that the names as written came out as last time; the same parts give
   // the same name, so most tags need no lookup.
   struct Resolved {
-    NameId prefix = kNoName;
-    NameId space = kNoName;
-    std::uint32_t name = 0;
+    NameId prefix;
+    NameId space;
+    std::uint32_t name;
+  };
+  // Resolved by name id. An entry not yet set has kNoName for prefix and space, which matches
+  // no name.
+  class ResolvedById {
+   public:
+    [[nodiscard]] const Resolved* find(NameId id) const {
+      return id < size_ ? &entries_[id] : nullptr;
+    }
+    Resolved& at(NameId id) {
+      if (id >= size_) grow(id);
+      return entries_[id];
+    }
+
+   private:
+    void grow(NameId id);
+    std::unique_ptr<Resolved[]> entries_;
+    std::size_t size_ = 0;
   };
   std::uint32_t attributeName(const XmlTokenAttr& a, NameId recorded) {
-    if (a.name < attributeNames_.size()) [[likely]] {
-      const Resolved& r = attributeNames_[a.name];
-      if (r.prefix == recorded && r.space == a.space) return r.name;
+    if (const Resolved* r = attributeNames_.find(a.name)) [[likely]] {
+      if (r->prefix == recorded && r->space == a.space) return r->name;
     }
     return newAttributeName(a, recorded);
   }
   std::uint32_t elementName(const XmlToken& t, NameId prefix) {
-    if (t.name < elementNames_.size()) [[likely]] {
-      const Resolved& r = elementNames_[t.name];
-      if (r.prefix == prefix && r.space == t.space) return r.name;
+    if (const Resolved* r = elementNames_.find(t.name)) [[likely]] {
+      if (r->prefix == prefix && r->space == t.space) return r->name;
     }
     return newElementName(t, prefix);
   }
@@ -70,10 +86,10 @@ class TreeBuilder {
   std::uint32_t besideTail_ = 0;  // the last node of the chain beside the document node
   std::int64_t level_ = 0;
   bool hasElement_ = false;
-  NameId spaceName_;                      // "space", for xml:space
-  NameId encodingName_;                   // "encoding", for a declaration's pseudo-attribute
-  std::vector<Resolved> attributeNames_;  // by name as written
-  std::vector<Resolved> elementNames_;    // by name as written
+  NameId spaceName_;             // "space", for xml:space
+  NameId encodingName_;          // "encoding", for a declaration's pseudo-attribute
+  ResolvedById attributeNames_;  // by name as written
+  ResolvedById elementNames_;    // by name as written
   Error error_;
 };
 
