@@ -212,11 +212,13 @@ std::vector<Case> InPlaceNameCases() {
 INSTANTIATE_TEST_SUITE_P(InPlace, ReadWriteTest, ::testing::ValuesIn(InPlaceNameCases()),
                          CaseNamer{});
 
-// The tables of names begin with room for a small document's and grow past it: on either side
-// of that, and far past it, every name (element, attribute, prefix, namespace) comes out as it
-// went in, twice over, the second time from what the reader kept of the first.
+// The tables of names begin with the known names and room for a small document's own, and
+// grow past it; the tables by name id double from 128 entries on. On either side of those sizes
+// (five names a count, with ids from 492 on), and far past them, every name (element,
+// attribute, prefix, namespace) comes out as it went in, twice over, the second time from what
+// the reader kept of the first.
 TEST(ReadWriteNames, ManyDistinctNamesComeOutAsTheyWentIn) {
-  for (int count : {127, 128, 129, 257, 1000}) {
+  for (int count : {3, 4, 5, 25, 26, 27, 100, 101, 127, 128, 129, 257, 1000}) {
     std::string in = "<r>";
     std::string element;
     for (int round = 0; round < 2; ++round) {
