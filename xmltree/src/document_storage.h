@@ -2,8 +2,9 @@
 //
 //   nodes       one array of 32-byte records (detail::NodeRecord), grown as the reader adds nodes
 //               and freed with the document. Links are indexes into it.
-//   names       NameTable: every name, prefix, local part, namespace name and target, once each,
-//               copied into the arena. Ids are stable for the document's life.
+//   names       NameTable: every name, prefix, local part, namespace name and target, once each:
+//               the known names (known_names.h) in the program's constant data, the document's
+//               own copied into the arena. Ids are stable for the document's life.
 //   qualified   QualifiedNames for elements and for attributes: (prefix, local, namespace)
 //               triples with the text the writer puts out, also in the arena.
 //   texts       TextStore: character data, CDATA sections, comments, directives and attribute

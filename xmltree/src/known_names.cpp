@@ -215,6 +215,18 @@ constexpr Collected Collect() {
 }
 
 constexpr Collected kCollected = Collect();
+
+// The longest run of filled slots, which bounds what a lookup of any text costs.
+constexpr std::size_t LongestRun() {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < 2 * kSlots; ++i) {  // twice round: a run may wrap
+    run = kCollected.slots[i % kSlots] != 0 ? run + 1 : 0;
+    if (run > longest) longest = run;
+  }
+  return longest;
+}
+static_assert(LongestRun() <= 16, "the known names' slots crowd: change the hash or grow them");
 static_assert(kCollected.count == kKnownNames, "kKnownNames must be the number of names here");
 static_assert(kCollected.names[0].empty() && kCollected.names[1] == "xml" &&
               kCollected.names[2] == "xmlns" &&
