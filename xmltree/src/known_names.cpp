@@ -237,10 +237,8 @@ constexpr std::size_t ByteCount() {
   for (std::size_t i = 0; i < kKnownNames; ++i) n += kCollected.names[i].size();
   return n;
 }
-// After the last name, room for a load of a whole block from any of them.
-constexpr std::size_t kPadding = 32;
-constexpr std::size_t kBytes = ByteCount() + kPadding;
-static_assert(kBytes < 65536);
+constexpr std::size_t kBytes = ByteCount();
+static_assert(kBytes < 65536);  // KnownText::at
 
 struct Table {
   std::array<NameFacts, kKnownNames> facts{};
