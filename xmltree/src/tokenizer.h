@@ -204,7 +204,7 @@ class XmlTokenizer {
   }
   void growAttributes();
   // Remembers the attribute just read as the one expected at its place on `element`.
-  void expectAttribute(std::uint32_t element, const XmlTokenAttr& a, std::string_view written);
+  void expectAttribute(std::uint32_t element, const XmlTokenAttr& a);
   void cacheName(std::string_view written, NameId id, const NameShape* shape);
 
   Status startTag(bool afterCharacterData);
@@ -268,6 +268,7 @@ class XmlTokenizer {
     XmlTokenAttr attr;
   };
   static constexpr std::size_t kExpectedAttributes = 8;
+  static constexpr std::size_t kMaxExpectedName = 31;  // longer names are looked up every time
   struct ExpectedAttributes {
     ExpectedAttributes() {}  // user-provided, so that a new one is not cleared first
     ExpectedAttribute at[kExpectedAttributes];

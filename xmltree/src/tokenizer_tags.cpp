@@ -19,10 +19,12 @@ NameId XmlTokenizer::resolveElement(NameId prefix, NameId local) const {
   return uri != kNoName ? uri : prefix;  // a prefix bound to nothing stands for itself
 }
 
-void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a,
-                                   std::string_view written) {
+void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a) {
   const std::size_t index = attrCount_ - 1;
-  if (index >= kExpectedAttributes || written.size() > 31) return;
+  // The bytes to compare are the name's own text in the table, never the bytes it was read
+  // from: those may lie in a block that reading "=" and the quote has replaced.
+  const std::string_view written = storage_.names.text(a.name);
+  if (index >= kExpectedAttributes || written.size() > kMaxExpectedName) return;
   if (element >= expectedOf_.size())
     expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
   if (expectedOf_[element] == 0xFFFFFFFF) {
@@ -45,7 +47,10 @@ void XmlTokenizer::growAttributes() {
 
 __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttribute(
     std::size_t& at, const ExpectedAttributes* expected) {
-  // The white space, the name, "=" and the quote must lie in the block with 32 bytes after them.
+  // After the white space, the expected name (compared as 32 bytes), "=", the quote
+  // and the sixteen bytes where the usual value ends must all lie in the block: the bytes after
+  // its end are left from earlier blocks.
+  constexpr auto kRoom = static_cast<std::ptrdiff_t>(kMaxExpectedName + 2 + scan::kBlock);
   const std::size_t index = attrCount_;
   if (expected == nullptr || index >= kExpectedAttributes || end_ - p_ < 64) return Scan::Absent;
   const ExpectedAttribute& e = expected->at[index];
@@ -55,10 +60,10 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
   if (*p == ' ') ++p;
   if (*p <= ' ') {
     const scan::Stop s =
-        scan::SkipUntil(p, static_cast<std::size_t>(end_ - p) - 48, scan::WhiteSpaceEnds{});
+        scan::SkipUntil(p, static_cast<std::size_t>(end_ - p - kRoom), scan::WhiteSpaceEnds{});
     p += s.at;
     lines = s.lines;
-    if (end_ - p < 48) return Scan::Absent;
+    if (end_ - p < kRoom) return Scan::Absent;
   }
   // The expected name; the "=" after it shows that the name ends there.
   const scan::Mask first = scan::Block::Load(p).eq(scan::Block::Load(e.bytes));
@@ -187,8 +192,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     addAttribute() = {attribute, attributeParts.prefix,         attributeParts.local, kEmptyName,
                       kNoName,   static_cast<std::uint32_t>(at)};
     attrKinds_ |= AttrKinds(attributeParts.prefix, attributeParts.local);
-    // `written` lies in the block until the value is read.
-    expectAttribute(element, attrs_[attrCount_ - 1], written);
+    expectAttribute(element, attrs_[attrCount_ - 1]);
     expected = expectedFor(element);
     at += 4;
     if (c == '"' ? ReadShortValue<'"'>(p_, end_, texts, at, line_)
