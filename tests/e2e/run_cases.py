@@ -60,6 +60,9 @@ def cases(examples):
         ("refused document", {"u.svg": b"<svg>\n<g>\n"}, ["u.svg"], b"",
          "panic: XML syntax error on line 3: unexpected EOF", 2),
         ("empty document", {"e.svg": b""}, ["e.svg"], b"", "panic: xmltree: invalid XML document", 2),
+        # A device that never ends: the refused text ends the reading.
+        ("endless input", {}, ["/dev/zero"], b"",
+         "panic: XML syntax error on line 1: illegal character code U+0000", 2),
         ("undeclared namespace", {"n.svg": b"<svg><foo:bar/></svg>"}, ["n.svg"], b"",
          "panic: xmltree: invalid XML document, namespace foo is missing", 2),
         ("unknown character set", {"c.svg": b'<?xml version="1.0" encoding="foo"?><a/>'}, ["c.svg"],

@@ -255,10 +255,8 @@ def run_out_of_memory(svgfill, directory):
 
 def run_refused_text(svgfill, directory, limit_mb):
     """Character data of 50 MB of NUL bytes, refused only where it ends: the reading must hold
-    none of it meanwhile. Then endless input (/dev/zero, all NUL bytes): the command goes on
-    reading it in the same small memory, and neither aborts nor grows."""
-    import signal
-    import time
+    none of it meanwhile. Then endless input (/dev/zero, all NUL bytes): the command refuses it
+    in the same small memory."""
     problems = []
     path = os.path.join(directory, 'refused_text.svg')
     with open(path, 'wb') as f:
@@ -275,22 +273,18 @@ def run_refused_text(svgfill, directory, limit_mb):
     if proc.peak_kb > limit_mb * 1024:
         problems.append('refused_text: peak RSS %.1f MB over %d MB' % (proc.peak_kb / 1024, limit_mb))
 
-    endless = subprocess.Popen([svgfill, '/dev/zero'], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    time.sleep(3)
-    with open('/proc/%d/status' % endless.pid) as f:
-        status = f.read()
-    rss_kb = next((int(line.split()[1]) for line in status.splitlines()
-                   if line.startswith('VmHWM:')), 0)
-    still = endless.poll() is None
-    endless.send_signal(signal.SIGKILL)
-    endless.communicate()
-    print('endless: /dev/zero read for 3 s, peak RSS %.1f MB, still reading: %s' % (
-        rss_kb / 1024, still))
-    if not still:
-        problems.append('endless: the command ended on endless input (status %s)' % endless.returncode)
-    if rss_kb > limit_mb * 1024:
-        problems.append('endless: peak RSS %.1f MB over %d MB' % (rss_kb / 1024, limit_mb))
+    # The refused text ends the reading once it has run 64 MiB past the refused character.
+    endless = os.path.join(directory, 'endless.svg')
+    os.symlink('/dev/zero', endless)
+    proc = run_command(svgfill, endless)
+    os.remove(endless)
+    first = proc.stderr.split(b'\n', 1)[0]
+    print('endless: /dev/zero refused with status %d, peak RSS %.1f MB' % (
+        proc.returncode, proc.peak_kb / 1024))
+    if proc.returncode != 2 or first != b'panic: XML syntax error on line 1: illegal character code U+0000':
+        problems.append('endless: status %d, %r' % (proc.returncode, first[:200]))
+    if proc.peak_kb > limit_mb * 1024:
+        problems.append('endless: peak RSS %.1f MB over %d MB' % (proc.peak_kb / 1024, limit_mb))
     return problems
 
 

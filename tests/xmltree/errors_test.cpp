@@ -1,10 +1,14 @@
 // Every refusal of the tokenizer, with its exact text and line.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "read_write.h"
+#include "tokenizer.h"
 
 namespace svgfill::testing {
 namespace {
@@ -204,6 +208,45 @@ const OffsetCase kOffsetCases[] = {
      39 + 3 + 2 + 3},
 };
 INSTANTIATE_TEST_SUITE_P(Offsets, ErrorOffsetTest, ::testing::ValuesIn(kOffsetCases), CaseNamer{});
+
+// A refused text is read on to find an error after the refusal that is reported first (here a
+// bad reference), but only so far: then the refusal is reported where the reading stands.
+TEST(RefusedTextTest, IsReadOnOnlySoFarPastTheRefusal) {
+  constexpr std::size_t kBound = xmltree::XmlTokenizer::kMaxRefusedText;
+  struct Side {
+    std::size_t after;  // bytes between the refused character and the reference
+    const char* error;
+  };
+  for (const Side side :
+       {Side{kBound, "XML syntax error on line 1: invalid character entity &b;"},
+        Side{kBound + 1, "XML syntax error on line 1: illegal character code U+0001"}}) {
+    std::string input = "<a>\x01";
+    input.append(side.after, 'x');
+    input += "&b;</a>";
+    for (const std::vector<std::size_t>& cuts :
+         {std::vector<std::size_t>{}, EveryNBytes(input.size(), 4097)}) {
+      EXPECT_EQ(ReadAndWriteOnce(input, cuts).error, side.error) << side.after;
+    }
+  }
+}
+
+// Input that never ends, as a device gives it: a refused text ends the reading.
+TEST(RefusedTextTest, EndlessInputEnds) {
+  class Endless final : public ByteSource {
+   public:
+    ReadResult read(std::span<unsigned char> buffer) override {
+      std::memset(buffer.data(), 0, buffer.size());
+      if (!started_) std::memcpy(buffer.data(), "<a>", 3);
+      started_ = true;
+      return {buffer.size(), false, {}};
+    }
+
+   private:
+    bool started_ = false;
+  } endless;
+  const xmltree::ParseResult parsed = xmltree::ParseDocument(endless);
+  EXPECT_EQ(parsed.err.message(), "XML syntax error on line 1: illegal character code U+0000");
+}
 
 }  // namespace
 }  // namespace svgfill::testing

@@ -23,11 +23,24 @@ bool InputBuffer::refill() {
     } else if (r.end) {
       ended_ = true;
     }
-    if (end_ > 0 || ended_ || failed_) return end_ > 0;
+    if (end_ > 0 || ended_ || failed_) {
+      poisonStaleBytes();
+      return end_ > 0;
+    }
   }
   failed_ = true;
   error_ = Error(ErrorKind::Read, "xmltree: the byte stream returned no data 100 times in a row");
   return false;
+}
+
+void InputBuffer::poisonStaleBytes() noexcept {
+#ifdef SVGFILL_ASAN
+  // The bytes after a block's end are left from earlier blocks, and a scan may load them but
+  // never use them. In the sanitizer build they are made bytes that every rule looks at, a
+  // different one each time, so that a fast path that does use them goes wrong in the tests.
+  static constexpr unsigned char kStale[] = {'"', '\'', '>', '<', '=', ' ', '\n', '&', 0xFF};
+  std::memset(bytes_ + end_, kStale[refills_++ % sizeof kStale], sizeof bytes_ - end_);
+#endif
 }
 
 ReadResult InputBuffer::read(std::span<unsigned char> buffer) {

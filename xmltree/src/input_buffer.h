@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "asan.h"
 #include "byte_scan.h"
 #include "svgfill/byte_source.h"
 
@@ -38,7 +39,12 @@ class InputBuffer final : public ByteSource {
   [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
 
  private:
+  void poisonStaleBytes() noexcept;
+
   ByteSource& source_;
+#ifdef SVGFILL_ASAN
+  std::size_t refills_ = 0;
+#endif
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::uint64_t before_ = 0;  // bytes of the blocks before this one

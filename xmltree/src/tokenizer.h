@@ -48,6 +48,9 @@ class XmlTokenizer {
   // make the text after it up to three times longer (a byte becomes up to three bytes of UTF-8),
   // so the bound keeps a small file from growing without measure.
   static constexpr std::size_t kMaxCharsetSwitches = 3;
+  // How far a text is read past the character that refused it, to find an error after it that
+  // is reported first: beyond that the refusal is reported at once.
+  static constexpr std::uint64_t kMaxRefusedText = std::uint64_t{64} << 20;
 
   XmlTokenizer(InputBuffer& input, DocumentStorage& storage);
   ~XmlTokenizer();

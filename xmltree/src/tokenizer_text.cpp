@@ -159,10 +159,12 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   bool refused = false;
   std::uint32_t problem = kNoProblem;
   firstReference_ = static_cast<std::size_t>(-1);
+  std::uint64_t refusedAt = 0;  // where the text was refused
   auto refuse = [&](std::uint32_t what) {
     if (!refused) {
       refused = true;
       problem = what;
+      refusedAt = static_cast<std::uint64_t>(position());
     }
   };
   // The UTF-8 test goes block by block, each with the sixteen bytes before it: the block before
@@ -179,6 +181,12 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     if (state == utf8::kU_FFFF) return 0xFFFF;
     if (utf8::IsRefused(state) || (!open && state != utf8::kBetween)) return kInvalidUtf8;
     return kNoProblem;
+  };
+
+  // A refused text is read on to its end only so far: endless input (a device, a pipe that
+  // never closes) ends with the error once the text has run that far past the refusal.
+  auto tooFarPastRefusal = [&] {
+    return refused && static_cast<std::uint64_t>(position()) - refusedAt > kMaxRefusedText;
   };
 
   for (;;) {
@@ -250,8 +258,10 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     }
     if (p_ == end_) {
       const int more = refill();
-      if (more >= 0) continue;  // the block ended inside the run
+      if (more >= 0 && !tooFarPastRefusal()) continue;  // the block ended inside the run
     }
+    if (tooFarPastRefusal()) [[unlikely]]
+      break;
     const int c = p_ < end_ ? *p_ : (input_->error() ? kFailed : kEnd);
     if (c < 0) {
       // The end of the input, or its failure, ends character data and a value (whose start tag
