@@ -13,14 +13,15 @@
 namespace svgfill::testing {
 
 struct RoundTrip {
-  std::string output;  // the written document, when it was read
-  std::string error;   // the error text, when it was refused
+  std::string output;    // the written document, when it was read
+  std::string error;     // the error text, when it was refused
+  long long offset = 0;  // where the error stands in the input
 };
 
 inline RoundTrip ReadAndWriteOnce(std::string_view input, std::vector<std::size_t> cuts) {
   SplitSource source(input, std::move(cuts));
   xmltree::ParseResult parsed = xmltree::ParseDocument(source);
-  if (parsed.err) return {"", parsed.err.message()};
+  if (parsed.err) return {"", parsed.err.message(), parsed.err.offset()};
   EXPECT_NE(parsed.document, nullptr);
   return {xmltree::OutputDocument(parsed.document->root()).text, ""};
 }
@@ -59,11 +60,30 @@ inline void PrintTo(const DocumentCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Reads the case's input through every feeding and checks what comes out.
+// A comment to follow a case, long enough that the reader's fast paths, which look some way
+// ahead in the block, engage up to the case's last byte.
+inline const std::string& Padding() {
+  static const std::string padding = "<!--" + std::string(64, 'p') + "-->";
+  return padding;
+}
+
+// Reads the case's input through every feeding and checks what comes out; then the same with
+// the padding after it, which comes back after the document, or changes nothing of an error
+// found before the end.
 inline void ExpectOutcome(const DocumentCase& c) {
   RoundTrip result = ReadAndWrite(c.input);
   EXPECT_EQ(result.error, c.error);
   EXPECT_EQ(result.output, c.output);
+  if (result.error.empty() != c.error.empty()) return;
+  const bool beforeTheEnd =
+      !result.error.empty() && result.offset < static_cast<long long>(c.input.size());
+  if (!result.error.empty() && !beforeTheEnd) return;
+  SCOPED_TRACE("padded");
+  const RoundTrip padded = ReadAndWrite(c.input + Padding());
+  EXPECT_EQ(padded.error, c.error);
+  if (c.error.empty()) {
+    EXPECT_EQ(padded.output, c.output + Padding());
+  }
 }
 
 // Names each case of a parameterised suite after its `name` field.

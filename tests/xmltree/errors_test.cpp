@@ -28,9 +28,7 @@ class ErrorTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ErrorTest, RefusesWithExactMessage) {
   const Case& c = GetParam();
-  RoundTrip result = ReadAndWrite(c.input);
-  EXPECT_EQ(result.error, c.error);
-  EXPECT_EQ(result.output, "");
+  ExpectOutcome({c.name, c.input, "", c.error});
 }
 
 std::string Line(int line, const std::string& description) {
@@ -39,6 +37,10 @@ std::string Line(int line, const std::string& description) {
 
 const Case kTagCases[] = {
     {"root never closed", "<a>\n<b></b>\n", Line(3, "unexpected EOF")},
+    // The line feeds of short values are counted where such a value is read in one step: the
+    // first value of a tag, and an attribute where the last element of the name had it.
+    {"line feeds in short values", "<r><a b=\"1\n2\" c='3\n4'/>\n<a b=\"5\n6\" c='7\n8' d/></r>",
+     Line(6, "attribute name without = in element")},
     {"end tag names another element", "<a>\n</b\n>", Line(3, "element <a> closed by </b>")},
     {"end tag with another prefix", "<p:a xmlns:p=\"u\"></q:a>",
      Line(1, "element <a> in space p closed by </a> in space q")},
