@@ -73,20 +73,17 @@ XmlTokenizer::Scan XmlTokenizer::switchCharset(std::string_view label, bool& dec
     return Scan::Failed;
   }
   // The decoder reads on from here.
-  input_->takeTo(p_);
-  charset::OpenResult opened = charset::OpenDecodingReader(label, *input_);
+  cursor_.handOver();
+  charset::OpenResult opened = charset::OpenDecodingReader(label, cursor_.input());
   if (opened.err) {
     error_ = Error(ErrorKind::Charset,
                    "xml: opening charset " + QuoteString(label) + ": " + opened.err.message(), 0,
                    position());
     return Scan::Failed;
   }
-  offsetBase_ += input_->positionOf(p_);
   buffers_.push_back(std::make_unique<InputBuffer>(*opened.reader));
   decoders_.push_back(std::move(opened.reader));
-  input_ = buffers_.back().get();
-  p_ = input_->next();
-  end_ = input_->end();
+  cursor_.switchTo(*buffers_.back());
   const charset::Encoding* encoding = charset::LookupEncoding(label);
   decodedAfter = encoding != nullptr && encoding->kind != charset::DecoderKind::Utf8;
   return Scan::Ok;

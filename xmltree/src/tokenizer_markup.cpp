@@ -20,13 +20,9 @@ XmlTokenizer::Status XmlTokenizer::comment() {
   texts.open(64);
   std::size_t at = 4;
   for (;;) {
-    if (p_ < end_) {
-      const auto available = static_cast<std::size_t>(end_ - p_);
-      texts.reserve(at, available + scan::kScanSlack);
-      const scan::Stop s = scan::CopyUntil(p_, available, texts.begin() + at, scan::ByteIs<'-'>{});
-      at += s.at;
-      p_ += s.at;
-      line_ += static_cast<long long>(s.lines);
+    if (cursor_.available() != 0) {
+      texts.reserve(at, cursor_.available() + scan::kScanSlack);
+      at += cursor_.copyRun(texts.begin() + at, scan::ByteIs<'-'>{});
     }
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '-') {
@@ -35,7 +31,7 @@ XmlTokenizer::Status XmlTokenizer::comment() {
       texts.begin()[at++] = static_cast<unsigned char>(c);
       continue;
     }
-    c = peek();
+    c = cursor_.peek();
     if (c < 0) {
       failInput(c);
       return Status::Failed;
@@ -45,7 +41,7 @@ XmlTokenizer::Status XmlTokenizer::comment() {
       texts.begin()[at++] = '-';
       continue;
     }
-    take(c);
+    cursor_.take(c);
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '>') {
       syntaxError("invalid sequence \"--\" not allowed in comments");
@@ -66,18 +62,15 @@ XmlTokenizer::Status XmlTokenizer::processingInstruction() {
   const Scan s = name(target, written);
   if (s == Scan::Absent) syntaxError("expected target name after <?");
   if (s != Scan::Ok) return Status::Failed;
-  skipSpace();
+  cursor_.skipSpace();
   // The content runs to the first "?>"; it is not kept in the tree as it stands, only the
   // pseudo-attributes the builder finds in it.
   content_.clear();
   for (;;) {
-    if (p_ < end_) {
-      const unsigned char* start = p_;
-      const scan::Stop stop =
-          scan::SkipUntil(p_, static_cast<std::size_t>(end_ - p_), scan::ByteIs<'?'>{});
-      content_.append(reinterpret_cast<const char*>(start), stop.at);
-      p_ += stop.at;
-      line_ += static_cast<long long>(stop.lines);
+    if (cursor_.available() != 0) {
+      const unsigned char* start = cursor_.here();
+      const std::size_t size = cursor_.skipRun(scan::ByteIs<'?'>{});
+      content_.append(reinterpret_cast<const char*>(start), size);
     }
     int c;
     if (next(c) != Scan::Ok) return Status::Failed;
@@ -85,13 +78,13 @@ XmlTokenizer::Status XmlTokenizer::processingInstruction() {
       content_.push_back(static_cast<char>(c));
       continue;
     }
-    c = peek();
+    c = cursor_.peek();
     if (c < 0) {
       failInput(c);
       return Status::Failed;
     }
     if (c == '>') {
-      take(c);
+      cursor_.take(c);
       break;
     }
     content_.push_back('?');
@@ -125,16 +118,12 @@ XmlTokenizer::Status XmlTokenizer::directive(int first) {
   // The bytes that change nothing below, taken a run at a time: outside quotes all but quotes,
   // "<" and ">"; inside them all but the closing quote.
   auto copyPlain = [&](auto stops) {
-    const auto available = static_cast<std::size_t>(end_ - p_);
-    texts.reserve(at, available + scan::kScanSlack);
-    const scan::Stop s = scan::CopyUntil(p_, available, texts.begin() + at, stops);
-    at += s.at;
-    p_ += s.at;
-    line_ += static_cast<long long>(s.lines);
+    texts.reserve(at, cursor_.available() + scan::kScanSlack);
+    at += cursor_.copyRun(texts.begin() + at, stops);
   };
   int c;
   for (;;) {
-    if (p_ < end_) {
+    if (cursor_.available() != 0) {
       if (quote == 0) {
         copyPlain(scan::DirectiveStops{});
       } else if (quote == '"') {

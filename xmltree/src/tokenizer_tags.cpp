@@ -19,68 +19,16 @@ NameId XmlTokenizer::resolveElement(NameId prefix, NameId local) const {
   return uri != kNoName ? uri : prefix;  // a prefix bound to nothing stands for itself
 }
 
-void XmlTokenizer::expectAttribute(std::uint32_t element, const XmlTokenAttr& a) {
-  const std::size_t index = attrCount_ - 1;
-  // The bytes to compare are the name's own text in the table, never the bytes it was read
-  // from: those may lie in a block that reading "=" and the quote has replaced.
-  const std::string_view written = storage_.names.text(a.name);
-  if (index >= kExpectedAttributes || written.size() > kMaxExpectedName) return;
-  if (element >= expectedOf_.size())
-    expectedOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), 0xFFFFFFFF);
-  if (expectedOf_[element] == 0xFFFFFFFF) {
-    // The element names of a small document, without growing (and copying) one at a time.
-    if (expected_.empty()) expected_.reserve(16);
-    expectedOf_[element] = static_cast<std::uint32_t>(expected_.size());
-    expected_.emplace_back();
-  }
-  ExpectedAttribute& e = expected_[expectedOf_[element]].at[index];
-  std::memset(e.bytes, 0, sizeof e.bytes);
-  std::memcpy(e.bytes, written.data(), written.size());
-  e.size = static_cast<std::uint32_t>(written.size());
-  e.kinds = AttrKinds(a.prefix, a.local);
-  e.attr = {a.name, a.prefix, a.local, kEmptyName, kNoName, 0};
-}
-
 void XmlTokenizer::growAttributes() {
   attrs_.resize(attrs_.empty() ? 16 : 2 * attrs_.size());
 }
 
-__attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttribute(
-    std::size_t& at, const ExpectedAttributes* expected) {
-  // After the white space, the expected name (compared as 32 bytes), "=", the quote
-  // and the sixteen bytes where the usual value ends must all lie in the block: the bytes after
-  // its end are left from earlier blocks.
-  constexpr auto kRoom = static_cast<std::ptrdiff_t>(kMaxExpectedName + 2 + scan::kBlock);
+__attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::expectedAttribute(
+    std::size_t& at, const AttributePredictor::Places* places) {
   const std::size_t index = attrCount_;
-  if (expected == nullptr || index >= kExpectedAttributes || end_ - p_ < 64) return Scan::Absent;
-  const ExpectedAttribute& e = expected->at[index];
-  if (e.size == 0) return Scan::Absent;
-  const unsigned char* p = p_;
-  std::size_t lines = 0;
-  if (*p == ' ') ++p;
-  if (*p <= ' ') {
-    const scan::Stop s =
-        scan::SkipUntil(p, static_cast<std::size_t>(end_ - p - kRoom), scan::WhiteSpaceEnds{});
-    p += s.at;
-    lines = s.lines;
-    if (end_ - p < kRoom) return Scan::Absent;
-  }
-  // The expected name; the "=" after it shows that the name ends there.
-  const scan::Mask first = scan::Block::Load(p).eq(scan::Block::Load(e.bytes));
-  if (e.size <= 16) {
-    if (!((first & scan::Mask::Before(e.size)) == scan::Mask::Before(e.size))) return Scan::Absent;
-  } else {
-    const scan::Mask second = scan::Block::Load(p + 16).eq(scan::Block::Load(e.bytes + 16));
-    if (!(first == scan::Mask::Before(16)) ||
-        !((second & scan::Mask::Before(e.size - 16)) == scan::Mask::Before(e.size - 16))) {
-      return Scan::Absent;
-    }
-  }
-  p += e.size;
-  const unsigned char quote = p[1];
-  if (p[0] != '=' || (quote != '"' && quote != '\'')) return Scan::Absent;
-  p += 2;
-  line_ += static_cast<long long>(lines);
+  const AttributePredictor::Match m = AttributePredictor::Find(cursor_, places, index);
+  if (m.expected == nullptr) return Scan::Absent;
+  cursor_.advance(m.size, m.lines);
 
   TextStore& texts = storage_.texts;
   if (index == 0) {
@@ -88,32 +36,19 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::quickAttr
     at = 4;
   }
   XmlTokenAttr& a = addAttribute();
-  a = e.attr;
+  a = m.expected->attr;
   a.entryAt = static_cast<std::uint32_t>(at);
-  attrKinds_ |= e.kinds;
-  // The usual value: its closing quote among the next sixteen bytes, nothing before it that a
-  // rule looks at.
-  const scan::Block block = scan::Block::Load(p);
-  const scan::Mask stops =
-      quote == '"' ? scan::ValueStops<'"'>{}(block) : scan::ValueStops<'\''>{}(block);
-  if (stops.any() && p[stops.first()] == quote) {
-    const unsigned size = stops.first();
-    texts.reserve(at, 8 + 16);
-    unsigned char* out = texts.begin() + at;
-    WriteU32(out, e.attr.name);
-    WriteU32(out + 4, size);
-    block.store(out + 8);
-    const scan::Mask feeds = block.eq('\n');
-    if (feeds.any()) line_ += feeds.before(size).count();
-    p_ = p + size + 1;
-    at += 8 + size;
-    return Scan::Ok;
-  }
-  p_ = p;
+  attrKinds_ |= m.expected->kinds;
   texts.reserve(at, 4);
-  WriteU32(texts.begin() + at, e.attr.name);
+  WriteU32(texts.begin() + at, a.name);
   at += 4;
-  return quote == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
+  // The predictor found the sixteen bytes of a short value in the block.
+  if (m.quote == '"') {
+    if (ReadShortValueInBlock<'"'>(cursor_, texts, at)) return Scan::Ok;
+    return readText<TextKind::DoubleQuoted>(at);
+  }
+  if (ReadShortValueInBlock<'\''>(cursor_, texts, at)) return Scan::Ok;
+  return readText<TextKind::SingleQuoted>(at);
 }
 
 XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
@@ -137,19 +72,19 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
   attrKinds_ = 0;
   std::size_t at = 0;
   bool empty = false;
-  const ExpectedAttributes* expected = expectedFor(element);
+  const AttributePredictor::Places* expected = predictor_.forElement(element);
   for (;;) {
-    const Scan quick = quickAttribute(at, expected);
+    const Scan quick = expectedAttribute(at, expected);
     if (quick == Scan::Ok) continue;
     if (quick == Scan::Failed) return Status::Failed;
-    skipSpace();
-    int c = peek();
+    cursor_.skipSpace();
+    int c = cursor_.peek();
     if (c < 0) {
       failInput(c);
       return Status::Failed;
     }
     if (c == '/') {
-      take(c);
+      cursor_.take(c);
       if (next(c) != Scan::Ok) return Status::Failed;
       if (c != '>') {
         syntaxError("expected /> in element");
@@ -159,7 +94,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       break;
     }
     if (c == '>') {
-      take(c);
+      cursor_.take(c);
       break;
     }
     NameId attribute = kNoName;
@@ -171,13 +106,13 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       syntaxError("expected attribute name in element");
       return Status::Failed;
     }
-    skipSpace();
+    cursor_.skipSpace();
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '=') {
       syntaxError("attribute name without = in element");
       return Status::Failed;
     }
-    skipSpace();
+    cursor_.skipSpace();
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '"' && c != '\'') {
       syntaxError("unquoted or missing attribute value in element");
@@ -191,12 +126,13 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     WriteU32(texts.begin() + at, attribute);
     addAttribute() = {attribute, attributeParts.prefix,         attributeParts.local, kEmptyName,
                       kNoName,   static_cast<std::uint32_t>(at)};
-    attrKinds_ |= AttrKinds(attributeParts.prefix, attributeParts.local);
-    expectAttribute(element, attrs_[attrCount_ - 1]);
-    expected = expectedFor(element);
+    const unsigned kinds = AttrKinds(attributeParts.prefix, attributeParts.local);
+    attrKinds_ |= kinds;
+    predictor_.expect(element, attrCount_ - 1, attrs_[attrCount_ - 1], kinds, names);
+    expected = predictor_.forElement(element);
     at += 4;
-    if (c == '"' ? ReadShortValue<'"'>(p_, end_, texts, at, line_)
-                 : ReadShortValue<'\''>(p_, end_, texts, at, line_)) {
+    if (c == '"' ? ReadShortValue<'"'>(cursor_, texts, at)
+                 : ReadShortValue<'\''>(cursor_, texts, at)) {
       continue;
     }
     s = c == '"' ? readText<TextKind::DoubleQuoted>(at) : readText<TextKind::SingleQuoted>(at);
@@ -269,14 +205,15 @@ XmlTokenizer::Status XmlTokenizer::endTag() {
   // compared in place. Its name holds no line feed.
   if (bindings_.hasOpenElement()) {
     const std::string_view expected = names.text(bindings_.innermost().name);
-    if (static_cast<std::size_t>(end_ - p_) > expected.size() && p_[expected.size()] == '>' &&
-        std::memcmp(p_, expected.data(), expected.size()) == 0) {
-      p_ += expected.size() + 1;
+    const unsigned char* p = cursor_.here();
+    if (cursor_.available() > expected.size() && p[expected.size()] == '>' &&
+        std::memcmp(p, expected.data(), expected.size()) == 0) {
+      cursor_.advance(expected.size() + 1);
       return closeInnermost();
     }
   }
   std::string_view written;
-  const Scan s = readName(written);
+  const Scan s = nameRun(written);
   if (s == Scan::Absent) syntaxError("expected element name after </");
   if (s != Scan::Ok) return Status::Failed;
 
@@ -285,7 +222,7 @@ XmlTokenizer::Status XmlTokenizer::endTag() {
   // the block that skipping white space reads past.
   const bool open = bindings_.hasOpenElement();
   if (open && written == names.text(bindings_.innermost().name)) {
-    skipSpace();
+    cursor_.skipSpace();
     int c;
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '>') {
@@ -311,7 +248,7 @@ XmlTokenizer::Status XmlTokenizer::endTag() {
       prefix = written.substr(0, colon);
       local = written.substr(colon + 1);
     }
-    skipSpace();
+    cursor_.skipSpace();
     int c;
     if (next(c) != Scan::Ok) return Status::Failed;
     if (c != '>') {

@@ -67,16 +67,16 @@ XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::
   std::string_view replacement;
   char32_t number = 0;
   bool haveNumber = false;
-  int c = peek();
+  int c = cursor_.peek();
   if (c < 0) return failInput(c);
   if (c == '#') {
-    take(c);
+    cursor_.take(c);
     entity += '#';
-    c = peek();
+    c = cursor_.peek();
     if (c < 0) return failInput(c);
     int base = 10;
     if (c == 'x') {
-      take(c);
+      cursor_.take(c);
       base = 16;
       entity += 'x';
     }
@@ -84,11 +84,11 @@ XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::
     bool tooLarge = false;
     unsigned long long value = 0;
     for (;;) {
-      c = peek();
+      c = cursor_.peek();
       if (c < 0) return failInput(c);
       const int d = DigitValue(c, base);
       if (d < 0) break;
-      take(c);
+      cursor_.take(c);
       entity += static_cast<char>(c);
       ++digits;
       // Past the largest character the value no longer matters: stop before it can overflow.
@@ -98,7 +98,7 @@ XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::
       }
     }
     if (c == ';') {
-      take(c);
+      cursor_.take(c);
       entity += ';';
       if (digits > 0 && !tooLarge) {
         haveNumber = true;
@@ -108,13 +108,13 @@ XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::
     }
   } else {
     std::string_view entityName;
-    const Scan s = readName(entityName);
+    const Scan s = nameRun(entityName);
     if (s == Scan::Failed) return s;
     if (s == Scan::Ok) entity.append(entityName);
-    c = peek();
+    c = cursor_.peek();
     if (c < 0) return failInput(c);
     if (c == ';') {
-      take(c);
+      cursor_.take(c);
       replacement = EntityText(std::string_view(entity).substr(1));
       entity += ';';
     }
@@ -152,7 +152,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   constexpr int kQuote = kind == TextKind::DoubleQuoted ? '"' : '\'';
   TextStore& texts = storage_.texts;
   if constexpr (kQuoted) {
-    if (ReadShortValue<kQuote>(p_, end_, texts, at, line_)) return Scan::Ok;
+    if (ReadShortValue<kQuote>(cursor_, texts, at)) return Scan::Ok;
   }
   const std::size_t lengthAt = at;
   at += 4;
@@ -192,8 +192,9 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   for (;;) {
     // Bytes that no rule looks at, in bulk, sixteen at a time: copied, their characters beyond
     // ASCII tested as they pass, while the text is kept; passed over after it was refused.
-    if (p_ < end_) {
-      const auto available = static_cast<std::size_t>(end_ - p_);
+    if (cursor_.available() != 0) {
+      const unsigned char* const p = cursor_.here();
+      const std::size_t available = cursor_.available();
       if (!refused) [[likely]] {
         texts.reserve(at, available + scan::kScanSlack);
         unsigned char* out = texts.begin() + at;
@@ -201,7 +202,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         std::size_t lines = 0;
         bool wide = carriedOpen;  // a character beyond ASCII in the run, or one carried into it
         for (;;) {
-          const scan::Block block = scan::Block::Load(p_ + taken);
+          const scan::Block block = scan::Block::Load(p + taken);
           scan::Mask stops = Rules{}(block);
           const std::size_t left = available - taken;
           if (left < scan::kBlock) stops = stops | ~scan::Mask::Before(static_cast<unsigned>(left));
@@ -214,8 +215,8 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           if (n < scan::kBlock) break;
           // Two blocks a step while neither holds a stop, which is most of a long text.
           while (available - taken >= 2 * scan::kBlock) {
-            const scan::Block a = scan::Block::Load(p_ + taken);
-            const scan::Block b = scan::Block::Load(p_ + taken + scan::kBlock);
+            const scan::Block a = scan::Block::Load(p + taken);
+            const scan::Block b = scan::Block::Load(p + taken + scan::kBlock);
             if ((Rules{}(a) | Rules{}(b)).any()) break;
             a.store(out + taken);
             b.store(out + taken + scan::kBlock);
@@ -230,8 +231,8 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         // first and what it is. Open: the run goes on in the next buffer.
         if (wide) {
           const bool open = taken == available;
-          if (!utf8::RunIsGood(carried, p_, taken, open)) {
-            const std::uint32_t found = exactProblem(carried, p_, taken, open);
+          if (!utf8::RunIsGood(carried, p, taken, open)) {
+            const std::uint32_t found = exactProblem(carried, p, taken, open);
             if (found != kNoProblem) refuse(found);
           }
         }
@@ -240,7 +241,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           // A short buffer adds its bytes to those carried from the one before.
           const std::size_t keep = std::min<std::size_t>(16, taken);
           std::memmove(carried, carried + keep, 16 - keep);
-          std::memcpy(carried + 16 - keep, p_ + taken - keep, keep);
+          std::memcpy(carried + 16 - keep, p + taken - keep, keep);
           // Only a byte beyond ASCII among the last three can belong to an open character.
           carriedOpen = ((carried[13] | carried[14] | carried[15]) & 0x80) != 0;
         } else {
@@ -248,26 +249,25 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           carriedOpen = false;
         }
         at += taken;
-        p_ += taken;
-        line_ += static_cast<long long>(lines);
+        cursor_.advance(taken, lines);
       } else {
-        const scan::Stop s = scan::SkipUntil(p_, available, Rules{});
-        p_ += s.at;
-        line_ += static_cast<long long>(s.lines);
+        cursor_.skipRun(Rules{});
       }
     }
-    if (p_ == end_) {
-      const int more = refill();
+    if (cursor_.available() == 0) {
+      const int more = cursor_.refill();
       if (more >= 0 && !tooFarPastRefusal()) continue;  // the block ended inside the run
     }
     if (tooFarPastRefusal()) [[unlikely]]
       break;
-    const int c = p_ < end_ ? *p_ : (input_->error() ? kFailed : kEnd);
+    const int c = cursor_.available() != 0  ? *cursor_.here()
+                  : cursor_.input().error() ? ByteCursor::kFailed
+                                            : ByteCursor::kEnd;
     if (c < 0) {
       // The end of the input, or its failure, ends character data and a value (whose start tag
       // then fails at its next byte, once the value's own test has passed).
       if constexpr (kind == TextKind::CData) {
-        if (c == kEnd) return syntaxError("unexpected EOF in CDATA section");
+        if (c == ByteCursor::kEnd) return syntaxError("unexpected EOF in CDATA section");
         return failInput(c);
       } else {
         break;
@@ -275,20 +275,20 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     }
     if constexpr (kQuoted) {
       if (c == kQuote) {
-        take(c);
+        cursor_.take(c);
         break;
       }
     }
     if constexpr (kind != TextKind::CData) {
       if (c == '<') {
         if constexpr (kQuoted) {
-          take(c);
+          cursor_.take(c);
           return syntaxError("unescaped < inside quoted string");
         }
         break;  // not taken: it begins the next token
       }
       if (c == '&') {
-        take(c);
+        cursor_.take(c);
         if (firstReference_ == static_cast<std::size_t>(-1)) firstReference_ = at - lengthAt - 4;
         const Scan s = reference(at, refused, problem);
         if (s != Scan::Ok) return s;
@@ -301,16 +301,16 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
         std::size_t brackets = 0;
         int next = c;
         while (next == ']') {
-          take(next);
+          cursor_.take(next);
           ++brackets;
           if (!refused) {
             texts.reserve(at, 1);
             texts.begin()[at++] = ']';
           }
-          next = peek();
+          next = cursor_.peek();
         }
         if (next == '>' && brackets >= 2) {
-          take(next);
+          cursor_.take(next);
           if constexpr (kind == TextKind::CharData) {
             return syntaxError("unescaped ]]> not in CDATA section");
           } else {
@@ -323,16 +323,16 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     }
     if (c == '\r') {
       // A carriage return, and a line feed right after it, become one line feed.
-      take(c);
+      cursor_.take(c);
       if (!refused) {
         texts.reserve(at, 1);
         texts.begin()[at++] = '\n';
       }
-      if (peek() == '\n') take('\n');
+      if (cursor_.peek() == '\n') cursor_.take('\n');
       continue;
     }
     // Any other byte that stopped the run is a control character that XML does not allow.
-    take(c);
+    cursor_.take(c);
     refuse(static_cast<std::uint32_t>(c));
   }
   // A character cut short by the end of the input.
@@ -355,7 +355,7 @@ template XmlTokenizer::Scan XmlTokenizer::readText<XmlTokenizer::TextKind::CData
 
 XmlTokenizer::Status XmlTokenizer::characterData() {
   TextStore& texts = storage_.texts;
-  const bool bang = *p_ == '!';
+  const bool bang = *cursor_.here() == '!';
   texts.open(64);
   std::size_t at = 0;
   if (readText<TextKind::CharData>(at) != Scan::Ok) return Status::Failed;
@@ -377,7 +377,7 @@ XmlTokenizer::Status XmlTokenizer::characterData() {
   token_.text = texts.begin();
   token_.recordedAsCData = likeCData;
   // A run of character data ends at the "<" of the next token (or at the end of the input).
-  afterCharacterData_ = p_ < end_ && *p_ == '<';
+  afterCharacterData_ = cursor_.available() != 0 && *cursor_.here() == '<';
   return Status::Token;
 }
 
