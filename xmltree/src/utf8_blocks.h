@@ -1,15 +1,13 @@
-// The UTF-8 test sixteen bytes at a time, for text with many characters beyond ASCII: the
-// method of Keiser and Lemire (2021), which looks up the high and low halves of each byte and
-// of the byte before it in three small tables, and compares the bytes two and three back for
-// the lead bytes of longer sequences. It only says whether a block is good; where it is not,
+// The UTF-8 test of runs of text with many characters beyond ASCII, sixteen or thirty-two bytes
+// at a time by the kernel of utf8_kernel.h. It only says whether a run is good; where it is not,
 // the byte state machine of utf8_check.h finds the first fault and says what it is.
 //
-// A block is tested together with the sixteen bytes before it (the block before, or zeros at
-// the start of a text), so that a character may cross from one block into the next.
+// A run is tested together with the sixteen bytes before it (the block before, or zeros at the
+// start of a text), so that a character may cross from one block into the next.
 //
-// On x86-64 the table look-ups need SSSE3, and take thirty-two bytes at a time with AVX2; the
-// processor is asked once which it has. On 64-bit Arm, NEON always has them. Elsewhere the
-// state machine tests the block.
+// On x86-64 the kernel needs SSSE3, and takes thirty-two bytes at a time with AVX2, as the
+// processor has them (cpu_features.h); on 64-bit Arm it runs on NEON. Elsewhere, and in the build
+// without vector blocks, it runs a byte at a time, and the state machine is the faster test.
 #pragma once
 
 #include <cstddef>
