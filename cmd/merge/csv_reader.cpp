@@ -106,9 +106,10 @@ CsvReader::Status CsvReader::next() {
     if (delimiter_ == kDetectDelimiter) detectDelimiter();
     if (error_) return Status::Failed;
   }
+  // The record begins here, also for an error of the source before its first byte.
+  recordLine_ = line_;
   if (pos_ == size_ && !fill()) return error_ ? Status::Failed : Status::End;
 
-  recordLine_ = line_;
   enum class State { CellStart, Unquoted, Quoted, AfterQuote, CarriageReturn, Done };
   State state = State::CellStart;
   long long quoteLine = 0;  // where the open quoted cell began

@@ -167,8 +167,8 @@ ReadResult RowsDecoder::passUtf8(std::span<unsigned char> buffer) {
         while (shown < 4 && n + shown < inSize_ - inPos_ && (at[n + shown] & 0xC0) == 0x80) ++shown;
         invalidWhat_ = xmltree::QuoteString(std::string_view(
                            reinterpret_cast<const char*>(at + n), shown)) +
-                       " is not UTF-8; --rows-encoding names the encoding of a file saved in "
-                       "another, such as windows-1252";
+                       " is not UTF-8 (a file saved in another encoding needs it named, as "
+                       "in --rows-encoding windows-1252)";
         break;
       }
       if (length == 0 || n + static_cast<std::size_t>(length) > limit) {
@@ -240,9 +240,11 @@ void RowsDecoder::locateReplacement(std::size_t chunkStart, std::size_t chunkLen
     if (r.written > 0 && HoldsReplacement(out, r.written, at) &&
         !IsReplacementCharacter(decoder_->encodingName(), piece.first(r.read))) {
       invalidAt_ = offset_ + static_cast<std::int64_t>(pending - chunkStart);
+      // A UTF-16 fault is one code unit; other encodings show what the decoder took.
+      const std::size_t shown = std::min<std::size_t>(
+          piece.size(), decoder_->encodingName().starts_with("utf-16") ? 2 : 4);
       invalidWhat_ = xmltree::QuoteString(std::string_view(
-                         reinterpret_cast<const char*>(piece.data()), std::min<std::size_t>(
-                                                                          piece.size(), 4))) +
+                         reinterpret_cast<const char*>(piece.data()), shown)) +
                      " is not valid " + std::string(decoder_->encodingName());
       return;
     }
