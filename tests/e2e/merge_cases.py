@@ -466,7 +466,11 @@ def make_workdir(files):
 
 
 def run_cases(merge, version, checker):
+    without_json = os.environ.get("SVGFILL_JSON") == "OFF"
     for name, files, args, stdin, stdout, stderr_line, status, produced in cases():
+        if without_json and "JSON" in name:
+            print("skip %s: svgfill-merge is built without JSON rows" % name)
+            continue
         workdir = make_workdir(files)
         try:
             proc = run(merge, workdir, args, stdin)
