@@ -216,7 +216,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     const int c = getopt_long(argc, pointers.data(), "-:ho:", kLongOptions, nullptr);
     if (c == -1) break;
     const std::string_view value = optarg != nullptr ? std::string_view(optarg) : std::string_view();
-    const std::string_view current(pointers[std::min(lastIndex, argc - 1)]);
+    const std::string_view current(pointers[static_cast<std::size_t>(std::min(lastIndex, argc - 1))]);
     Error& err = result.err;
     switch (c) {
       case 1:
@@ -280,7 +280,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     if (result.err) return result;
   }
   for (int i = optind; i < argc; ++i) {
-    if ((result.err = positional(pointers[i]))) return result;
+    if ((result.err = positional(pointers[static_cast<std::size_t>(i)]))) return result;
   }
   if (!haveTemplate) {
     result.err = Usage("no TEMPLATE given (svgfill-merge --help tells how to name one)");
