@@ -20,7 +20,8 @@ constexpr std::string_view kInkscapeNamespace = "http://www.inkscape.org/namespa
 
 bool IsLabelAttribute(const edits::AttributeView& a) {
   if (a.local != "label") return false;
-  return a.namespaceUri == kInkscapeNamespace || (a.namespaceUri.empty() && a.prefix == "inkscape");
+  // The prefix "inkscape" counts whatever it is bound to, as for svgfill's own fill.
+  return a.namespaceUri == kInkscapeNamespace || a.prefix == "inkscape";
 }
 
 // Elements whose content is text that a renderer shows or a reader of the drawing reads.

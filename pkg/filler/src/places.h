@@ -30,8 +30,8 @@ struct Places {
 };
 
 // An element carries a label through an attribute with local name "label" in Inkscape's
-// namespace, whatever its prefix, or with the prefix "inkscape" where no namespace is declared
-// for it.
+// namespace, whatever its prefix, or with the prefix "inkscape" (as svgfill's own fill reads
+// labels).
 // Resolves `actions` (already checked) in `doc`, gathers the facts of the template, and prepares the tree for them: text nodes
 // that only become empty are emptied, CDATA sections that are set become text, and missing
 // text nodes and attributes are added. The work is linear in the size of the tree and of the

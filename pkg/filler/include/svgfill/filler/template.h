@@ -43,7 +43,7 @@ struct TemplateResult {
 // Actions are applied in their order, so where two change the same place the later one wins. A
 // label that no element carries changes nothing. An element carries a label through an
 // attribute with local name "label" in Inkscape's namespace, under whatever prefix the document
-// binds to it (or the prefix "inkscape" where none is declared).
+// binds to it, or with the prefix "inkscape" (as Fill reads labels).
 class SVGFILL_API Template {
  public:
   // Reads `svg` (to its end, without closing it) and resolves `actions`.
