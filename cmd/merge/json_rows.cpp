@@ -135,8 +135,10 @@ class JsonRowReader {
     if (doc.current_location().get(at) == simdjson::SUCCESS && at != nullptr) {
       where = "byte " + std::to_string(base_ + lineStart_ + (at - text) + 1);
     }
-    std::string place = table_.name + ": row " + std::to_string(row_);
-    if (lineStart_ >= 0 && lineNumber_ > 0) {
+    std::string place = table_.name + (row_ > 0 ? ": row " + std::to_string(row_) : std::string());
+    if (row_ == 0) {
+      if (!where.empty()) place += ": " + where;
+    } else if (lineStart_ >= 0 && lineNumber_ > 0) {
       place += " (line " + std::to_string(lineNumber_) + (where.empty() ? "" : ", " + where) + ")";
     } else if (!where.empty()) {
       place += " (" + where + ")";

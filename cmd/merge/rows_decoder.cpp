@@ -190,6 +190,11 @@ ReadResult RowsDecoder::passUtf8(std::span<unsigned char> buffer) {
     // Only the start of a sequence is left: read more behind it.
     if (!fillRaw()) {
       if (rawError_) return {0, false, std::move(rawError_)};
+      if (inPos_ < inSize_) {
+        invalidAt_ = offset_;
+        invalidWhat_ = "the file ends inside a UTF-8 sequence";
+        return fault();
+      }
       return {0, true, {}};
     }
   }
