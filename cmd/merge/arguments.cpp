@@ -64,8 +64,8 @@ Error CheckCombination(const Arguments& args) {
   if (args.json && !args.check) return Usage("--json goes with --check");
   if (!args.rows) {
     for (std::string_view option : {"--keep-going", "--delimiter", "--rows-encoding", "--only"}) {
-      bool given = option == "--keep-going" ? args.keepGoing
-                   : option == "--delimiter" ? args.delimiter.has_value()
+      bool given = option == "--keep-going"      ? args.keepGoing
+                   : option == "--delimiter"     ? args.delimiter.has_value()
                    : option == "--rows-encoding" ? args.rowsEncoding.has_value()
                                                  : !args.only.empty();
       if (given) return Usage(std::string(option) + " needs --rows DATA");
@@ -132,8 +132,7 @@ Error ParseDelimiter(std::string_view value, Arguments& args) {
   if (value == "tab" || value == "\\t") value = "\t";
   if (value.size() != 1 || value[0] == '"' || value[0] == '\n' || value[0] == '\r' ||
       static_cast<unsigned char>(value[0]) >= 0x80) {
-    return Usage("--delimiter wants one character such as , ; | or tab, not " +
-                 QuoteString(value));
+    return Usage("--delimiter wants one character such as , ; | or tab, not " + QuoteString(value));
   }
   args.delimiter = value[0];
   return {};
@@ -215,17 +214,20 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     const int lastIndex = optind == 0 ? 1 : optind;
     const int c = getopt_long(argc, pointers.data(), "-:ho:", kLongOptions, nullptr);
     if (c == -1) break;
-    const std::string_view value = optarg != nullptr ? std::string_view(optarg) : std::string_view();
-    const std::string_view current(pointers[static_cast<std::size_t>(std::min(lastIndex, argc - 1))]);
+    const std::string_view value =
+        optarg != nullptr ? std::string_view(optarg) : std::string_view();
+    const std::string_view current(
+        pointers[static_cast<std::size_t>(std::min(lastIndex, argc - 1))]);
     Error& err = result.err;
     switch (c) {
       case 1:
         err = positional(value);
         break;
       case '?':
-        err = Usage("unknown option " + QuoteString(optopt != 0 && !current.starts_with("--")
-                                                        ? std::string("-") + static_cast<char>(optopt)
-                                                        : std::string(OptionName(current))) +
+        err = Usage("unknown option " +
+                    QuoteString(optopt != 0 && !current.starts_with("--")
+                                    ? std::string("-") + static_cast<char>(optopt)
+                                    : std::string(OptionName(current))) +
                     " (svgfill-merge --help lists them)");
         break;
       case ':':

@@ -22,16 +22,16 @@ struct RowRange {
 struct Arguments {
   bool help = false;
   bool version = false;
-  std::vector<filler::Action> actions;    // --rename, --text and --attr, in their order
-  std::string templatePath;               // "-" for standard input
-  std::optional<std::string> output;      // -o FILE
-  std::optional<std::string> rows;        // --rows DATA ("-" for standard input)
-  std::optional<std::string> outPattern;  // --out PATTERN
-  bool allowMissing = false;              // --allow-missing
-  bool keepGoing = false;                 // --keep-going
-  bool check = false;                     // --check
-  bool json = false;                      // --json (with --check)
-  std::optional<char> delimiter;          // --delimiter
+  std::vector<filler::Action> actions;      // --rename, --text and --attr, in their order
+  std::string templatePath;                 // "-" for standard input
+  std::optional<std::string> output;        // -o FILE
+  std::optional<std::string> rows;          // --rows DATA ("-" for standard input)
+  std::optional<std::string> outPattern;    // --out PATTERN
+  bool allowMissing = false;                // --allow-missing
+  bool keepGoing = false;                   // --keep-going
+  bool check = false;                       // --check
+  bool json = false;                        // --json (with --check)
+  std::optional<char> delimiter;            // --delimiter
   std::optional<std::string> rowsEncoding;  // --rows-encoding LABEL
   std::vector<RowRange> only;               // --only LIST; empty for every row
 };

@@ -21,9 +21,9 @@ std::string Article(std::string_view name) {
 }
 
 std::string ListCommand(const MergePlan& plan) {
-  return plan.templatePath == "-" ? "svgfill-merge --check - lists them all"
-                                  : "svgfill-merge --check " + plan.templatePath +
-                                        " lists them all";
+  return plan.templatePath == "-"
+             ? "svgfill-merge --check - lists them all"
+             : "svgfill-merge --check " + plan.templatePath + " lists them all";
 }
 
 std::string Unreached(const filler::Template& filled, const MergePlan& plan,
@@ -41,8 +41,8 @@ std::string Unreached(const filler::Template& filled, const MergePlan& plan,
   if (labels.empty()) {
     return message + "; " + plan.templateName + " has no labels at all";
   }
-  return message + "; the closest label is " + ShowText(ClosestText(action.label, labels)) +
-         " (" + ListCommand(plan) + ")";
+  return message + "; the closest label is " + ShowText(ClosestText(action.label, labels)) + " (" +
+         ListCommand(plan) + ")";
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ void CheckActions(const filler::Template& filled, const MergePlan& plan, bool al
     const ActionFacts& facts = filled.facts(i);
     if (facts.elements == 0) {
       // A column that names the path reaches that.
-      const bool inPath = origin.column && plan.pattern != nullptr &&
-                          plan.pattern->usesColumn(origin.index);
+      const bool inPath =
+          origin.column && plan.pattern != nullptr && plan.pattern->usesColumn(origin.index);
       if (!allowMissing && !inPath) {
         findings.add(origin.display + ": " + Unreached(filled, plan, action, facts));
       }

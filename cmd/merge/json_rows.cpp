@@ -42,7 +42,8 @@ Error ReadAll(ByteSource& source, std::vector<char>& data, std::size_t& size) {
   for (;;) {
     if (data.size() - size < 16 * 1024) data.resize(data.size() * 2);
     auto* start = reinterpret_cast<unsigned char*>(data.data());
-    ReadResult r = source.read(std::span(start + size, data.size() - size - simdjson::SIMDJSON_PADDING));
+    ReadResult r =
+        source.read(std::span(start + size, data.size() - size - simdjson::SIMDJSON_PADDING));
     size += r.count;
     if (r.err) return std::move(r.err);
     if (r.end) return {};

@@ -67,8 +67,9 @@ std::string WhatItDoes(const filler::Template& filled, const MergePlan& plan, st
 std::string FormatName(const RowTable& rows) {
   switch (rows.format) {
     case RowFormat::Csv:
-      return std::string("CSV, delimiter ") +
-             (rows.delimiter == '\t' ? std::string("tab") : ShowText(std::string(1, rows.delimiter)));
+      return std::string("CSV, delimiter ") + (rows.delimiter == '\t'
+                                                   ? std::string("tab")
+                                                   : ShowText(std::string(1, rows.delimiter)));
     case RowFormat::Json:
       return "JSON";
     case RowFormat::JsonLines:
@@ -127,7 +128,8 @@ void JsonString(std::string& out, std::string_view text) {
 
 std::string CheckReport(const filler::Template& filled, const MergePlan& plan,
                         const Findings& findings) {
-  std::string out = plan.templateName + ": " + Count(filled.labels().size(), "label", "labels") + "\n";
+  std::string out =
+      plan.templateName + ": " + Count(filled.labels().size(), "label", "labels") + "\n";
   for (const filler::LabelFacts& label : filled.labels()) {
     out += "  " + ShowText(label.label) + ": " + Elements(label) + "\n";
   }
@@ -197,7 +199,8 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
       JsonString(out, action.attribute);
     }
     out += ",\"elements\":" + std::to_string(filled.facts(i).elements);
-    const bool inPath = origin.column && plan.pattern != nullptr && plan.pattern->usesColumn(origin.index);
+    const bool inPath =
+        origin.column && plan.pattern != nullptr && plan.pattern->usesColumn(origin.index);
     out += std::string(",\"inPath\":") + (inPath ? "true" : "false") + "}";
   }
   out += "]";
@@ -206,7 +209,9 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     out += ",\"rows\":{\"file\":";
     JsonString(out, rows.name);
     out += ",\"format\":\"";
-    out += rows.format == RowFormat::Csv ? "csv" : rows.format == RowFormat::Json ? "json" : "jsonl";
+    out += rows.format == RowFormat::Csv    ? "csv"
+           : rows.format == RowFormat::Json ? "json"
+                                            : "jsonl";
     out += "\"";
     if (rows.format == RowFormat::Csv) {
       out += ",\"delimiter\":";

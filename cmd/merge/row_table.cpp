@@ -47,8 +47,9 @@ class PrefixedSource final : public ByteSource {
 
 // The decoder's fault as a message with the row it fell in.
 Error Located(const RowTable& table, const Error& err, std::uint64_t row, long long line) {
-  std::string where = row == 0 ? "the header (line " + std::to_string(line) + ")"
-                               : "row " + std::to_string(row) + " (line " + std::to_string(line) + ")";
+  std::string where = row == 0
+                          ? "the header (line " + std::to_string(line) + ")"
+                          : "row " + std::to_string(row) + " (line " + std::to_string(line) + ")";
   return Refuse(table.name + ": " + where + ": " + err.message());
 }
 
@@ -58,7 +59,8 @@ Error ReadCsv(RowsDecoder& decoded, ByteSource& source, char delimiter, RowTable
   if (status == CsvReader::Status::Failed) {
     return decoded.invalid() ? Located(table, csv.error(), 0, csv.line()) : csv.error();
   }
-  if (status == CsvReader::Status::End) return Refuse(table.name + ": no header row: the file is empty");
+  if (status == CsvReader::Status::End)
+    return Refuse(table.name + ": no header row: the file is empty");
   table.delimiter = csv.delimiter();
   table.columns.assign(csv.cells().begin(), csv.cells().end());
   std::uint64_t row = 0;
@@ -142,7 +144,7 @@ Error ReadRows(ByteSource& source, const std::string& path, const std::string& n
       prefix.append(reinterpret_cast<const char*>(buffer), r.count);
       std::size_t first = prefix.find_first_not_of(" \t\r\n");
       if (first != std::string::npos) {
-        format = prefix[first] == '[' ? RowFormat::Json
+        format = prefix[first] == '['   ? RowFormat::Json
                  : prefix[first] == '{' ? RowFormat::JsonLines
                                         : RowFormat::Csv;
         break;

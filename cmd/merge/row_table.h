@@ -20,8 +20,8 @@ class RowTable {
  public:
   std::string name;  // of the file, in messages: "rows.csv", "standard input"
   RowFormat format = RowFormat::Csv;
-  char delimiter = ',';        // for Csv
-  std::string encoding;        // "utf-8", "windows-1252", ...
+  char delimiter = ',';  // for Csv
+  std::string encoding;  // "utf-8", "windows-1252", ...
   std::vector<std::string> columns;
 
   [[nodiscard]] std::uint64_t rowCount() const noexcept { return rows_.size(); }

@@ -165,10 +165,10 @@ ReadResult RowsDecoder::passUtf8(std::span<unsigned char> buffer) {
         invalidAt_ = offset_ + static_cast<std::int64_t>(n);
         std::size_t shown = 1;
         while (shown < 4 && n + shown < inSize_ - inPos_ && (at[n + shown] & 0xC0) == 0x80) ++shown;
-        invalidWhat_ = xmltree::QuoteString(std::string_view(
-                           reinterpret_cast<const char*>(at + n), shown)) +
-                       " is not UTF-8 (a file saved in another encoding needs it named, as "
-                       "in --rows-encoding windows-1252)";
+        invalidWhat_ =
+            xmltree::QuoteString(std::string_view(reinterpret_cast<const char*>(at + n), shown)) +
+            " is not UTF-8 (a file saved in another encoding needs it named, as "
+            "in --rows-encoding windows-1252)";
         break;
       }
       if (length == 0 || n + static_cast<std::size_t>(length) > limit) {
@@ -248,8 +248,8 @@ void RowsDecoder::locateReplacement(std::size_t chunkStart, std::size_t chunkLen
       // A UTF-16 fault is one code unit; other encodings show what the decoder took.
       const std::size_t shown = std::min<std::size_t>(
           piece.size(), decoder_->encodingName().starts_with("utf-16") ? 2 : 4);
-      invalidWhat_ = xmltree::QuoteString(std::string_view(
-                         reinterpret_cast<const char*>(piece.data()), shown)) +
+      invalidWhat_ = xmltree::QuoteString(
+                         std::string_view(reinterpret_cast<const char*>(piece.data()), shown)) +
                      " is not valid " + std::string(decoder_->encodingName());
       return;
     }

@@ -189,8 +189,8 @@ int Print(std::string_view text) {
 }
 
 int Report(const Template& filled, const MergePlan& plan, const Findings& findings, bool json) {
-  int status = Print(json ? CheckReportJson(filled, plan, findings)
-                          : CheckReport(filled, plan, findings));
+  int status =
+      Print(json ? CheckReportJson(filled, plan, findings) : CheckReport(filled, plan, findings));
   PrintFindings(findings);
   return findings.empty() && status == 0 ? 0 : 2;
 }
@@ -299,7 +299,8 @@ int Run(const Arguments& args) {
   plan.templatePath = args.templatePath;
   plan.templateName = args.templatePath == "-" ? "standard input" : args.templatePath;
   plan.actions = args.actions;
-  for (const Action& action : plan.actions) plan.origins.push_back({false, 0, OptionDisplay(action)});
+  for (const Action& action : plan.actions)
+    plan.origins.push_back({false, 0, OptionDisplay(action)});
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
 }
 

@@ -17,14 +17,22 @@ struct Hidden {
 
 // Characters a user cannot see in a header or a label, or cannot tell from a space.
 constexpr Hidden kHidden[] = {
-    {0x00A0, "a no-break space"},         {0x00AD, "a soft hyphen"},
-    {0x034F, "a combining grapheme joiner"}, {0x061C, "an Arabic letter mark"},
-    {0x115F, "a Hangul filler"},          {0x180E, "a Mongolian vowel separator"},
-    {0x2007, "a figure space"},           {0x200B, "a zero-width space"},
-    {0x200C, "a zero-width non-joiner"},  {0x200D, "a zero-width joiner"},
-    {0x200E, "a left-to-right mark"},     {0x200F, "a right-to-left mark"},
-    {0x202F, "a narrow no-break space"},  {0x2060, "a word joiner"},
-    {0x3000, "an ideographic space"},     {0xFEFF, "a byte-order mark"},
+    {0x00A0, "a no-break space"},
+    {0x00AD, "a soft hyphen"},
+    {0x034F, "a combining grapheme joiner"},
+    {0x061C, "an Arabic letter mark"},
+    {0x115F, "a Hangul filler"},
+    {0x180E, "a Mongolian vowel separator"},
+    {0x2007, "a figure space"},
+    {0x200B, "a zero-width space"},
+    {0x200C, "a zero-width non-joiner"},
+    {0x200D, "a zero-width joiner"},
+    {0x200E, "a left-to-right mark"},
+    {0x200F, "a right-to-left mark"},
+    {0x202F, "a narrow no-break space"},
+    {0x2060, "a word joiner"},
+    {0x3000, "an ideographic space"},
+    {0xFEFF, "a byte-order mark"},
 };
 
 const Hidden* FindHidden(char32_t code) {

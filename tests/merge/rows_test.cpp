@@ -31,9 +31,9 @@ TEST(Rows, TheDelimiterIsFoundFromTheHeaderLine) {
     std::string text;
     char delimiter;
     std::size_t columns;
-  } cases[] = {{"a,b\n1,2\n", ',', 2},       {"a;b;c\n1;2;3\n", ';', 3},
-               {"a\tb\n1\t2\n", '\t', 2},    {"a|b\n1|2\n", '|', 2},
-               {"\"x,y\";z\n1;2\n", ';', 2}, {"a\n1\n", ',', 1},
+  } cases[] = {{"a,b\n1,2\n", ',', 2},         {"a;b;c\n1;2;3\n", ';', 3},
+               {"a\tb\n1\t2\n", '\t', 2},      {"a|b\n1|2\n", '|', 2},
+               {"\"x,y\";z\n1;2\n", ';', 2},   {"a\n1\n", ',', 1},
                {"a,b;c;d\n1,2;3;4\n", ';', 3}, {"a;b,c,d\n", ',', 3}};
   for (const Case& c : cases) {
     Read r = ReadText(c.text, "rows.csv", {}, {1, 2});
@@ -78,7 +78,8 @@ TEST(Rows, OtherEncodingsAreDecodedPieceByPiece) {
   EXPECT_EQ(r.table.encoding, "windows-1252");
   EXPECT_EQ(r.table.cell(1, 0).size(), 80000u);
   Read sjis = ReadText("name\nA\n\x82\xa0\x81\n", "rows.csv", {{}, std::string("shift_jis")});
-  EXPECT_EQ(sjis.err.message(), "rows.csv: row 2 (line 3): byte 10: \"\\x81\\n\" is not valid shift_jis");
+  EXPECT_EQ(sjis.err.message(),
+            "rows.csv: row 2 (line 3): byte 10: \"\\x81\\n\" is not valid shift_jis");
 }
 
 TEST(Rows, JsonValuesAndItsFaults) {

@@ -26,9 +26,9 @@ bool IsLabelAttribute(const edits::AttributeView& a) {
 
 // Elements whose content is text that a renderer shows or a reader of the drawing reads.
 bool IsTextContentElement(std::string_view local) {
-  static constexpr std::string_view kNames[] = {
-      "text",     "tspan",    "textPath", "tref",     "title",    "desc",
-      "flowRoot", "flowPara", "flowSpan", "flowDiv",  "flowLine", "flowRegion"};
+  static constexpr std::string_view kNames[] = {"text",     "tspan",   "textPath", "tref",
+                                                "title",    "desc",    "flowRoot", "flowPara",
+                                                "flowSpan", "flowDiv", "flowLine", "flowRegion"};
   for (std::string_view name : kNames) {
     if (local == name) return true;
   }
@@ -37,20 +37,71 @@ bool IsTextContentElement(std::string_view local) {
 
 // The presentation attributes of SVG, which a property of the same name in `style` overrides.
 bool IsPresentationAttribute(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "alignment-baseline", "baseline-shift", "clip", "clip-path", "clip-rule", "color",
-      "color-interpolation", "color-interpolation-filters", "color-profile", "color-rendering",
-      "cursor", "direction", "display", "dominant-baseline", "enable-background", "fill",
-      "fill-opacity", "fill-rule", "filter", "flood-color", "flood-opacity", "font",
-      "font-family", "font-size", "font-size-adjust", "font-stretch", "font-style",
-      "font-variant", "font-weight", "glyph-orientation-horizontal",
-      "glyph-orientation-vertical", "image-rendering", "isolation", "kerning", "letter-spacing",
-      "lighting-color", "marker", "marker-end", "marker-mid", "marker-start", "mask",
-      "mix-blend-mode", "opacity", "overflow", "paint-order", "pointer-events",
-      "shape-rendering", "stop-color", "stop-opacity", "stroke", "stroke-dasharray",
-      "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit",
-      "stroke-opacity", "stroke-width", "text-anchor", "text-decoration", "text-rendering",
-      "unicode-bidi", "vector-effect", "visibility", "word-spacing", "writing-mode"};
+  static constexpr std::string_view kNames[] = {"alignment-baseline",
+                                                "baseline-shift",
+                                                "clip",
+                                                "clip-path",
+                                                "clip-rule",
+                                                "color",
+                                                "color-interpolation",
+                                                "color-interpolation-filters",
+                                                "color-profile",
+                                                "color-rendering",
+                                                "cursor",
+                                                "direction",
+                                                "display",
+                                                "dominant-baseline",
+                                                "enable-background",
+                                                "fill",
+                                                "fill-opacity",
+                                                "fill-rule",
+                                                "filter",
+                                                "flood-color",
+                                                "flood-opacity",
+                                                "font",
+                                                "font-family",
+                                                "font-size",
+                                                "font-size-adjust",
+                                                "font-stretch",
+                                                "font-style",
+                                                "font-variant",
+                                                "font-weight",
+                                                "glyph-orientation-horizontal",
+                                                "glyph-orientation-vertical",
+                                                "image-rendering",
+                                                "isolation",
+                                                "kerning",
+                                                "letter-spacing",
+                                                "lighting-color",
+                                                "marker",
+                                                "marker-end",
+                                                "marker-mid",
+                                                "marker-start",
+                                                "mask",
+                                                "mix-blend-mode",
+                                                "opacity",
+                                                "overflow",
+                                                "paint-order",
+                                                "pointer-events",
+                                                "shape-rendering",
+                                                "stop-color",
+                                                "stop-opacity",
+                                                "stroke",
+                                                "stroke-dasharray",
+                                                "stroke-dashoffset",
+                                                "stroke-linecap",
+                                                "stroke-linejoin",
+                                                "stroke-miterlimit",
+                                                "stroke-opacity",
+                                                "stroke-width",
+                                                "text-anchor",
+                                                "text-decoration",
+                                                "text-rendering",
+                                                "unicode-bidi",
+                                                "vector-effect",
+                                                "visibility",
+                                                "word-spacing",
+                                                "writing-mode"};
   for (std::string_view known : kNames) {
     if (name == known) return true;
   }
@@ -86,7 +137,8 @@ bool StyleSets(std::string_view style, std::string_view property) {
     std::size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) continue;
     std::string_view name = TrimCssSpace(declaration.substr(0, colon));
-    if (EqualsAsciiNoCase(name, property) || (!shorthand.empty() && EqualsAsciiNoCase(name, shorthand))) {
+    if (EqualsAsciiNoCase(name, property) ||
+        (!shorthand.empty() && EqualsAsciiNoCase(name, shorthand))) {
       return true;
     }
   }
