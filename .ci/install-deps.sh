@@ -27,6 +27,8 @@ command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null 
 # libgtest-dev brings both the host libraries and the sources the cross build compiles.
 { [ -f /usr/include/gtest/gtest.h ] && [ -f /usr/src/googletest/CMakeLists.txt ]; } ||
   missing+=(libgtest-dev)
+# simdjson, with which svgfill-merge reads JSON rows.
+[ -f /usr/include/simdjson.h ] || missing+=(libsimdjson-dev)
 # Clang's sanitizer and libFuzzer runtimes.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-*.a >/dev/null 2>&1 &&
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 ||

@@ -115,8 +115,10 @@ if(SVGFILL_STATIC_COMMANDS AND NOT SVGFILL_SANITIZE AND NOT BUILD_SHARED_LIBS
   check_linker_flag(CXX LINKER:-z,pack-relative-relocs SVGFILL_HAVE_PACKED_RELOCS)
 endif()
 
-# Sets SVGFILL_STATIC on the target when it links statically.
+# Sets SVGFILL_STATIC on the target when it links statically. DYNAMIC: the command links a
+# library that exists only as a shared one, and so links dynamically.
 function(svgfill_command target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "DYNAMIC" "" "")
   svgfill_target_options(${target})
   if(SVGFILL_GC_SECTIONS)
     target_link_options(${target} PRIVATE LINKER:--gc-sections)
@@ -126,7 +128,7 @@ function(svgfill_command target)
     target_link_options(${target} PRIVATE -flto=auto)
   endif()
   set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
-  if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
+  if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS OR ARG_DYNAMIC
      OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     return()
   endif()

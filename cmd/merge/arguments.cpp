@@ -1,5 +1,9 @@
 #include "arguments.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+
 #include "svgfill/xmltree/names.h"
 
 namespace svgfill::merge {
@@ -47,13 +51,25 @@ Error SetOnce(std::optional<std::string>& slot, std::string_view option, std::st
 }
 
 Error CheckCombination(const Arguments& args) {
-  if (args.rows && !args.outPattern) return Usage("--rows needs --out PATTERN to name the files");
+  if (args.rows && !args.outPattern && !args.check) {
+    return Usage("--rows needs --out PATTERN to name the files");
+  }
   if (args.outPattern && !args.rows) return Usage("--out needs --rows DATA.csv");
   if (args.rows && args.output) {
     return Usage("-o writes one document; with --rows, --out names the files");
   }
   if (args.rows && *args.rows == "-" && args.templatePath == "-") {
     return Usage("the template and the rows cannot both be read from standard input");
+  }
+  if (args.json && !args.check) return Usage("--json goes with --check");
+  if (!args.rows) {
+    for (std::string_view option : {"--keep-going", "--delimiter", "--rows-encoding", "--only"}) {
+      bool given = option == "--keep-going"      ? args.keepGoing
+                   : option == "--delimiter"     ? args.delimiter.has_value()
+                   : option == "--rows-encoding" ? args.rowsEncoding.has_value()
+                                                 : !args.only.empty();
+      if (given) return Usage(std::string(option) + " needs --rows DATA");
+    }
   }
   return {};
 }
@@ -67,6 +83,91 @@ bool SplitLabelAndAttribute(std::string_view text, std::string_view& label,
   label = text.substr(0, at);
   name = text.substr(at + 1);
   return true;
+}
+
+namespace {
+
+enum Option : int {
+  kRename = 256,
+  kText,
+  kAttr,
+  kRows,
+  kOut,
+  kAllowMissing,
+  kKeepGoing,
+  kCheck,
+  kJson,
+  kDelimiter,
+  kRowsEncoding,
+  kOnly,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"rename", required_argument, nullptr, kRename},
+    {"text", required_argument, nullptr, kText},
+    {"attr", required_argument, nullptr, kAttr},
+    {"output", required_argument, nullptr, 'o'},
+    {"rows", required_argument, nullptr, kRows},
+    {"out", required_argument, nullptr, kOut},
+    {"allow-missing", no_argument, nullptr, kAllowMissing},
+    {"keep-going", no_argument, nullptr, kKeepGoing},
+    {"check", no_argument, nullptr, kCheck},
+    {"json", no_argument, nullptr, kJson},
+    {"delimiter", required_argument, nullptr, kDelimiter},
+    {"rows-encoding", required_argument, nullptr, kRowsEncoding},
+    {"only", required_argument, nullptr, kOnly},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as written, without a value joined to it by "=".
+std::string_view OptionName(std::string_view arg) {
+  if (arg.starts_with("--")) return arg.substr(0, arg.find('='));
+  return arg.substr(0, 2);
+}
+
+Error ParseDelimiter(std::string_view value, Arguments& args) {
+  if (value == "tab" || value == "\\t") value = "\t";
+  if (value.size() != 1 || value[0] == '"' || value[0] == '\n' || value[0] == '\r' ||
+      static_cast<unsigned char>(value[0]) >= 0x80) {
+    return Usage("--delimiter wants one character such as , ; | or tab, not " + QuoteString(value));
+  }
+  args.delimiter = value[0];
+  return {};
+}
+
+}  // namespace
+
+bool ParseRowRanges(std::string_view text, std::vector<RowRange>& ranges) {
+  ranges.clear();
+  auto number = [](std::string_view digits, std::uint64_t& out) {
+    if (digits.empty() || digits.size() > 18) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return out > 0;
+  };
+  while (true) {
+    std::size_t comma = text.find(',');
+    std::string_view item = text.substr(0, comma);
+    RowRange range;
+    std::size_t dash = item.find('-');
+    if (dash == std::string_view::npos) {
+      if (!number(item, range.first)) return false;
+      range.last = range.first;
+    } else {
+      if (!number(item.substr(0, dash), range.first)) return false;
+      std::string_view end = item.substr(dash + 1);
+      if (!end.empty() && (!number(end, range.last) || range.last < range.first)) return false;
+    }
+    ranges.push_back(range);
+    if (comma == std::string_view::npos) return true;
+    text = text.substr(comma + 1);
+  }
 }
 
 ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
@@ -84,64 +185,104 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     }
   }
 
-  bool haveTemplate = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < argv.size(); ++i) {
-    std::string_view arg = argv[i];
-    auto positional = [&]() -> Error {
-      if (haveTemplate) {
-        return Usage("one TEMPLATE only: " + QuoteString(args.templatePath) + " and " +
-                     QuoteString(arg));
-      }
-      haveTemplate = true;
-      args.templatePath = arg;
-      return {};
-    };
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      if ((result.err = positional())) return result;
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
+  // getopt_long wants a program name first and writable strings; it permutes the pointers only.
+  std::vector<std::string> storage;
+  storage.reserve(argv.size() + 1);
+  storage.emplace_back("svgfill-merge");
+  for (std::string_view arg : argv) storage.emplace_back(arg);
+  std::vector<char*> pointers;
+  for (std::string& arg : storage) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
 
-    // The option's name and its value: "--name=value", "--name value", "-o value".
-    std::string_view name = arg;
-    std::string_view value;
-    bool inlineValue = false;
-    if (arg.starts_with("--")) {
-      std::size_t eq = arg.find('=');
-      if (eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        inlineValue = true;
-      }
+  bool haveTemplate = false;
+  auto positional = [&](std::string_view arg) -> Error {
+    if (haveTemplate) {
+      return Usage("one TEMPLATE only: " + QuoteString(args.templatePath) + " and " +
+                   QuoteString(arg));
     }
-    bool known = name == "--rename" || name == "--text" || name == "--attr" || name == "-o" ||
-                 name == "--output" || name == "--rows" || name == "--out";
-    if (!known) {
-      result.err =
-          Usage("unknown option " + QuoteString(arg) + " (svgfill-merge --help lists them)");
-      return result;
-    }
-    if (!inlineValue) {
-      if (i + 1 == argv.size()) {
-        result.err = Usage(std::string(name) + " needs a value");
-        return result;
-      }
-      value = argv[++i];
-    }
-    if (name == "--rename" || name == "--text" || name == "--attr") {
-      result.err = ParseAction(name, value, args);
-    } else if (name == "-o" || name == "--output") {
-      result.err = SetOnce(args.output, "-o", value);
-    } else if (name == "--rows") {
-      result.err = SetOnce(args.rows, "--rows", value);
-    } else {
-      result.err = SetOnce(args.outPattern, "--out", value);
+    haveTemplate = true;
+    args.templatePath = arg;
+    return {};
+  };
+
+  // "-" first: every argument that is no option comes back in its place, whatever
+  // POSIXLY_CORRECT says; ":" next: a missing value is told apart from an unknown option.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int lastIndex = optind == 0 ? 1 : optind;
+    const int c = getopt_long(argc, pointers.data(), "-:ho:", kLongOptions, nullptr);
+    if (c == -1) break;
+    const std::string_view value =
+        optarg != nullptr ? std::string_view(optarg) : std::string_view();
+    const std::string_view current(
+        pointers[static_cast<std::size_t>(std::min(lastIndex, argc - 1))]);
+    Error& err = result.err;
+    switch (c) {
+      case 1:
+        err = positional(value);
+        break;
+      case '?':
+        err = Usage("unknown option " +
+                    QuoteString(optopt != 0 && !current.starts_with("--")
+                                    ? std::string("-") + static_cast<char>(optopt)
+                                    : std::string(OptionName(current))) +
+                    " (svgfill-merge --help lists them)");
+        break;
+      case ':':
+        err = Usage(std::string(OptionName(current)) + " needs a value");
+        break;
+      case kRename:
+        err = ParseAction("--rename", value, args);
+        break;
+      case kText:
+        err = ParseAction("--text", value, args);
+        break;
+      case kAttr:
+        err = ParseAction("--attr", value, args);
+        break;
+      case 'o':
+        err = SetOnce(args.output, "-o", value);
+        break;
+      case kRows:
+        err = SetOnce(args.rows, "--rows", value);
+        break;
+      case kOut:
+        err = SetOnce(args.outPattern, "--out", value);
+        break;
+      case kAllowMissing:
+        args.allowMissing = true;
+        break;
+      case kKeepGoing:
+        args.keepGoing = true;
+        break;
+      case kCheck:
+        args.check = true;
+        break;
+      case kJson:
+        args.json = true;
+        break;
+      case kDelimiter:
+        err = args.delimiter ? Usage("--delimiter is given twice") : ParseDelimiter(value, args);
+        break;
+      case kRowsEncoding:
+        err = SetOnce(args.rowsEncoding, "--rows-encoding", value);
+        break;
+      case kOnly:
+        if (!args.only.empty()) {
+          err = Usage("--only is given twice");
+        } else if (!ParseRowRanges(value, args.only)) {
+          err = Usage("--only wants row numbers from 1 such as 2-10,15, not " + QuoteString(value));
+        }
+        break;
+      default:  // 'h' and --version are taken before
+        break;
     }
     if (result.err) return result;
+  }
+  for (int i = optind; i < argc; ++i) {
+    if ((result.err = positional(pointers[static_cast<std::size_t>(i)]))) return result;
   }
   if (!haveTemplate) {
     result.err = Usage("no TEMPLATE given (svgfill-merge --help tells how to name one)");
@@ -153,10 +294,12 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
 
 std::string_view HelpText() {
   return R"(usage: svgfill-merge [ACTION]... [-o OUT] TEMPLATE
-       svgfill-merge [ACTION]... --rows DATA.csv --out PATTERN TEMPLATE
+       svgfill-merge [ACTION]... --rows DATA --out PATTERN TEMPLATE
+       svgfill-merge --check [--json] [ACTION]... [--rows DATA [--out PATTERN]] TEMPLATE
 
 Fills the elements of an SVG template that carry an inkscape:label and writes the
-document, once or once for every row of a CSV file. TEMPLATE "-" is standard input.
+document, once or once for every row of a CSV or JSON file. TEMPLATE "-" is standard
+input. Everything is checked before the first file is written.
 
 Actions, each applied to every element whose inkscape:label is LABEL:
   --rename LABEL=NAME       the element's name becomes NAME
@@ -164,18 +307,34 @@ Actions, each applied to every element whose inkscape:label is LABEL:
                             text nodes become empty
   --attr LABEL@NAME=VALUE   attribute NAME (such as width or xlink:href) becomes
                             VALUE, added when missing
+  --allow-missing           let an action or a column reach no element
 
 Output:
   -o, --output FILE         write to FILE instead of standard output ("-")
-  --rows DATA.csv           one document per row; the header names one action per
-                            column: LABEL for its text, LABEL@NAME for an attribute
+  --rows DATA               one document per row of DATA: CSV (.csv, .tsv), JSON
+                            (.json, an array of objects) or JSON Lines (.jsonl); a
+                            column is LABEL for a text, LABEL@NAME for an attribute
   --out PATTERN             where each row's document goes: {n} is the row's number
-                            from 1, {COLUMN} the row's value in COLUMN
+                            from 1 ({n:03} pads it), {COLUMN} the row's value in
+                            COLUMN, {COLUMN:slug} that value as a safe file name
+  --delimiter CHAR          the cells' separator (, ; | or tab); found from the
+                            header line when not given
+  --rows-encoding LABEL     decode DATA from LABEL (windows-1252, utf-16le, ...)
+                            instead of UTF-8; a byte-order mark always counts
+  --only LIST               merge the rows LIST alone, such as 2-10,15
+  --keep-going              write every row that passes the checks, list those
+                            that do not, and still exit with 2
 
-  --help                    show this text
+Checking:
+  --check                   check the template and every row, write nothing, and
+                            tell what a merge would do
+  --json                    with --check: tell it as one JSON object
+
+  -h, --help                show this text
   --version                 show the version
 
-Exit status: 0 when every document was written, 2 on any error.
+Exit status: 0 when every document was written (or, with --check, would be), 2 on
+any error.
 )";
 }
 

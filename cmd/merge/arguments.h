@@ -1,6 +1,7 @@
 // The command line of svgfill-merge.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,14 +13,27 @@
 
 namespace svgfill::merge {
 
+// The rows of --only: ranges of row numbers, counted as {n} counts them.
+struct RowRange {
+  std::uint64_t first = 1;
+  std::uint64_t last = UINT64_MAX;  // UINT64_MAX for "to the end"
+};
+
 struct Arguments {
   bool help = false;
   bool version = false;
-  std::vector<filler::Action> actions;    // --rename, --text and --attr, in their order
-  std::string templatePath;               // "-" for standard input
-  std::optional<std::string> output;      // -o FILE
-  std::optional<std::string> rows;        // --rows DATA.csv ("-" for standard input)
-  std::optional<std::string> outPattern;  // --out PATTERN
+  std::vector<filler::Action> actions;      // --rename, --text and --attr, in their order
+  std::string templatePath;                 // "-" for standard input
+  std::optional<std::string> output;        // -o FILE
+  std::optional<std::string> rows;          // --rows DATA ("-" for standard input)
+  std::optional<std::string> outPattern;    // --out PATTERN
+  bool allowMissing = false;                // --allow-missing
+  bool keepGoing = false;                   // --keep-going
+  bool check = false;                       // --check
+  bool json = false;                        // --json (with --check)
+  std::optional<char> delimiter;            // --delimiter
+  std::optional<std::string> rowsEncoding;  // --rows-encoding LABEL
+  std::vector<RowRange> only;               // --only LIST; empty for every row
 };
 
 struct ParsedArguments {
@@ -27,14 +41,18 @@ struct ParsedArguments {
   Error err;  // a usage error: what is wrong, in one line
 };
 
-// Parses the arguments after the program's name. Options and the template may come in any
-// order; "--" ends the options. Long options take their value as the next argument or after
-// "=". With --help or --version anywhere before "--", nothing else is checked.
+// Parses the arguments after the program's name with getopt_long: options and the template may
+// come in any order, "--" ends the options, long options take their value as the next argument
+// or after "=", short ones also joined ("-oFILE"). With --help or --version anywhere before
+// "--", nothing else is checked.
 [[nodiscard]] ParsedArguments ParseArguments(std::span<const std::string_view> argv);
 
 // "LABEL@NAME" split at its last "@": the label and the attribute name, or false without "@".
 [[nodiscard]] bool SplitLabelAndAttribute(std::string_view text, std::string_view& label,
                                           std::string_view& name);
+
+// "2-10,15" as ranges; false for anything else.
+[[nodiscard]] bool ParseRowRanges(std::string_view text, std::vector<RowRange>& ranges);
 
 // The text of --help.
 [[nodiscard]] std::string_view HelpText();

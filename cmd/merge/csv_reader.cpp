@@ -10,8 +10,41 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
-CsvReader::CsvReader(ByteSource& source, std::string name, CsvLimits limits)
-    : source_(source), name_(std::move(name)), limits_(limits), buffer_(kBufferSize) {}
+CsvReader::CsvReader(ByteSource& source, std::string name, CsvLimits limits, char delimiter)
+    : source_(source),
+      name_(std::move(name)),
+      limits_(limits),
+      delimiter_(delimiter),
+      buffer_(kBufferSize) {}
+
+// Reads until the buffer holds the first line whole (or is full, or the file ends) and counts
+// the candidates outside quotes.
+void CsvReader::detectDelimiter() {
+  constexpr char kCandidates[] = {',', ';', '\t', '|'};
+  for (;;) {
+    bool quoted = false;
+    std::size_t counts[4] = {};
+    bool lineEnded = false;
+    for (std::size_t i = pos_; i < size_; ++i) {
+      const char c = static_cast<char>(buffer_[i]);
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '\n') {
+        lineEnded = true;
+        break;
+      }
+      for (std::size_t k = 0; k < 4; ++k) counts[k] += c == kCandidates[k] ? 1 : 0;
+    }
+    if (lineEnded || size_ == buffer_.size() || !fill()) {
+      std::size_t best = 0;
+      for (std::size_t k = 1; k < 4; ++k) {
+        if (counts[k] > counts[best]) best = k;
+      }
+      delimiter_ = kCandidates[best];
+      return;
+    }
+  }
+}
 
 // Reads more bytes into the buffer after those not yet taken; false at the end or on a failure
 // (error_ set). A read that gives nothing and neither end nor error is repeated.
@@ -70,10 +103,13 @@ CsvReader::Status CsvReader::next() {
     }
     if (error_) return Status::Failed;
     if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    if (delimiter_ == kDetectDelimiter) detectDelimiter();
+    if (error_) return Status::Failed;
   }
+  // The record begins here, also for an error of the source before its first byte.
+  recordLine_ = line_;
   if (pos_ == size_ && !fill()) return error_ ? Status::Failed : Status::End;
 
-  recordLine_ = line_;
   enum class State { CellStart, Unquoted, Quoted, AfterQuote, CarriageReturn, Done };
   State state = State::CellStart;
   long long quoteLine = 0;  // where the open quoted cell began
@@ -107,7 +143,7 @@ CsvReader::Status CsvReader::next() {
           // A doubled quote stands for one.
           if (!append(c)) return Status::Failed;
           state = State::Quoted;
-        } else if (c == ',') {
+        } else if (c == delimiter_) {
           if (!endCell()) return Status::Failed;
           state = State::CellStart;
         } else if (c == '\n') {

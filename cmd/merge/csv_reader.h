@@ -13,7 +13,8 @@
 
 namespace svgfill::merge {
 
-// Cells are separated by commas and records end with CR LF or LF (the last one may end with
+// Cells are separated by a delimiter (a comma unless told otherwise, or found from the header
+// line: see kDetectDelimiter) and records end with CR LF or LF (the last one may end with
 // the file). A cell in double quotes may hold commas, line breaks and doubled quotes, which
 // stand for one. A UTF-8 byte-order mark at the very start is skipped. Anything else is refused:
 // a quote inside an unquoted cell, text after a closing quote, a carriage return that no line
@@ -26,10 +27,15 @@ struct CsvLimits {
   std::size_t bytes = std::size_t{64} << 20;  // of the cells' text in one record
 };
 
+// The delimiter that is found from the first line: of ",", ";", tab and "|" outside quotes, the
+// one that line holds most often (the earlier of these on a tie), and "," when it holds none.
+// Only the first 64 KiB of the line are looked at.
+constexpr char kDetectDelimiter = '\0';
+
 class CsvReader {
  public:
   // `name` leads every message, as in "rows.csv: line 3: ...". The source must outlive the reader.
-  CsvReader(ByteSource& source, std::string name, CsvLimits limits = {});
+  CsvReader(ByteSource& source, std::string name, CsvLimits limits = {}, char delimiter = ',');
 
   enum class Status { Record, End, Failed };
 
@@ -42,16 +48,20 @@ class CsvReader {
   // The line, counted from 1, on which the last record began.
   [[nodiscard]] long long line() const { return recordLine_; }
   [[nodiscard]] const Error& error() const { return error_; }
+  // The delimiter in use; once a record is read, the one found for kDetectDelimiter.
+  [[nodiscard]] char delimiter() const { return delimiter_; }
 
  private:
   bool fill();
   bool fail(long long line, std::string_view what);
   bool endCell();
   bool append(unsigned char byte);
+  void detectDelimiter();
 
   ByteSource& source_;
   std::string name_;
   CsvLimits limits_;
+  char delimiter_;
   std::vector<unsigned char> buffer_;
   std::size_t pos_ = 0;
   std::size_t size_ = 0;

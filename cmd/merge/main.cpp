@@ -1,5 +1,5 @@
 // svgfill-merge: fills the labelled elements of an SVG template with names, texts and attribute
-// values from the command line, once or for every row of a CSV file.
+// values from the command line, once or for every row of a CSV or JSON file.
 #include <unistd.h>
 
 #include <string>
@@ -14,23 +14,12 @@
 
 namespace {
 
-// "svgfill-merge: MESSAGE" on one line of standard error (a tab after any line feed in it, as
-// in a path that holds one), and status 2.
-int Fail(const svgfill::Error& err) {
-  std::string text = "svgfill-merge: ";
-  for (char c : err.message()) {
-    text += c;
-    if (c == '\n') text += '\t';
-  }
-  text += '\n';
-  (void)svgfill::xmltree::FdSink(STDERR_FILENO).write(text);
-  return 2;
-}
-
 int Print(std::string_view text) {
   svgfill::xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
-  return Fail(svgfill::merge::SystemError("write", "standard output", out.errorNumber()));
+  svgfill::merge::PrintMessage(
+      svgfill::merge::SystemError("write", "standard output", out.errorNumber()).message());
+  return 2;
 }
 
 }  // namespace
@@ -39,11 +28,12 @@ int main(int argc, char** argv) {
   using namespace svgfill::merge;
   std::vector<std::string_view> argList(argv + 1, argv + argc);
   ParsedArguments parsed = ParseArguments(argList);
-  if (parsed.err) return Fail(parsed.err);
+  if (parsed.err) {
+    PrintMessage(parsed.err.message());
+    return 2;
+  }
   const Arguments& args = parsed.args;
   if (args.help) return Print(HelpText());
   if (args.version) return Print("svgfill-merge " + std::string(svgfill::Version()) + "\n");
-
-  svgfill::Error err = args.rows ? WriteDocumentPerRow(args) : WriteOneDocument(args);
-  return err ? Fail(err) : 0;
+  return Run(args);
 }

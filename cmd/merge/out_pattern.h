@@ -1,5 +1,6 @@
-// The path pattern of --out: literal text with {n} for the row's number and {COLUMN} for a
-// column's value; {{ and }} stand for { and }.
+// The path pattern of --out: literal text with {n} for the row's number ({n:0W} padded with
+// zeros to W digits), {COLUMN} for a column's value and {COLUMN:slug} for that value made a
+// safe file name; {{ and }} stand for { and }.
 #pragma once
 
 #include <cstdint>
@@ -20,21 +21,26 @@ class OutPattern {
   [[nodiscard]] static Error Parse(std::string_view pattern,
                                    std::span<const std::string_view> columns, OutPattern& out);
 
+  // Whether the pattern uses column `column`.
+  [[nodiscard]] bool usesColumn(std::size_t column) const;
+
   // Writes the path of row `row` with the cells `cells` into `path` (its storage is reused). A
   // value must not lead the path out of the pattern's folder: one that holds a "/" or a NUL
-  // byte, that begins with "-", or that makes a name of the path empty, "." or "..", is refused
-  // with a message naming the column ("column "name": ...").
+  // byte, that begins with "-", or that makes a name of the path empty, "." or "..", or longer
+  // than 255 bytes, is refused with a message naming the column ("column "name": ..."); so is
+  // a path longer than 4095 bytes.
   [[nodiscard]] Error expand(std::uint64_t row, std::span<const std::string_view> cells,
                              std::string& path) const;
 
  private:
   struct Piece {
-    enum class Kind : unsigned char { Literal, RowNumber, Column } kind;
+    enum class Kind : unsigned char { Literal, RowNumber, Column, Slug } kind;
     std::string literal;     // for Literal
-    std::size_t column = 0;  // for Column
-    std::string columnName;  // for Column, for messages
+    std::size_t column = 0;  // for Column and Slug; for RowNumber, the width to pad to
+    std::string columnName;  // for Column and Slug, for messages
   };
   std::vector<Piece> pieces_;
+  mutable std::string slug_;
 };
 
 }  // namespace svgfill::merge

@@ -58,11 +58,12 @@ void Progress::show(bool final) {
   auto rows = static_cast<unsigned long long>(rows_);
   char line[160];
   // "\r" returns to the start of the line and "\033[K" clears what a longer line left there.
+  const char* noun = rows == 1 ? "row" : "rows";
   int n = final ? std::snprintf(line, sizeof line,
-                                "\rsvgfill-merge: %llu rows in %.1f s, %.0f rows/s\033[K\n", rows,
-                                seconds, rate)
-                : std::snprintf(line, sizeof line, "\rsvgfill-merge: %llu rows, %.0f rows/s\033[K",
-                                rows, rate);
+                                "\rsvgfill-merge: %llu %s in %.1f s, %.0f rows/s\033[K\n", rows,
+                                noun, seconds, rate)
+                : std::snprintf(line, sizeof line, "\rsvgfill-merge: %llu %s, %.0f rows/s\033[K",
+                                rows, noun, rate);
   if (n > 0 && static_cast<std::size_t>(n) < sizeof line) {
     WriteAll(fd_, std::string_view(line, static_cast<std::size_t>(n)));
   }

@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "checks.h"
 #include "file_error.h"
 #include "file_source.h"
 #include "out_pattern.h"
 #include "output_file.h"
 #include "progress.h"
+#include "report.h"
+#include "row_table.h"
 #include "svgfill/filler/template.h"
+#include "system_error.h"
 #include "svgfill/xmltree/names.h"
+#include "svgfill/xmltree/sinks.h"
+#include "text_display.h"
 
 namespace svgfill::merge {
 
@@ -21,6 +26,8 @@ namespace {
 
 using filler::Action;
 using filler::Template;
+
+constexpr std::size_t kShownMessages = 20;
 
 // A file to read, or standard input for "-"; the descriptor is closed with it.
 class Input {
@@ -52,11 +59,54 @@ class Input {
   std::unique_ptr<xmltree::FdSource> source_;
 };
 
-[[nodiscard]] filler::TemplateResult ReadTemplate(const std::string& path,
-                                                  const std::vector<Action>& actions) {
+// Counts what passes, to tell an empty template from a malformed one.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(ByteSource& source) : source_(source) {}
+  ReadResult read(std::span<unsigned char> buffer) override {
+    ReadResult r = source_.read(buffer);
+    count_ += r.count;
+    return r;
+  }
+  [[nodiscard]] std::size_t count() const noexcept { return count_; }
+
+ private:
+  ByteSource& source_;
+  std::size_t count_ = 0;
+};
+
+// The reader's errors name the template: "badge.svg: line 3: unexpected EOF".
+Error TemplateError(const std::string& name, const Error& err, std::size_t bytesRead) {
+  switch (err.kind()) {
+    case ErrorKind::Syntax:
+    case ErrorKind::Version:
+    case ErrorKind::Charset:
+    case ErrorKind::InvalidDocument: {
+      if (bytesRead == 0) return Error(ErrorKind::InvalidDocument, name + ": the file is empty");
+      std::string message = UserMessage(err);
+      constexpr std::string_view kSyntax = "XML syntax error on line ";
+      if (message.starts_with(kSyntax)) {
+        message = "line " + message.substr(kSyntax.size());
+      }
+      return Error(err.kind(), name + ": " + message);
+    }
+    default:
+      return Error(err.kind(), UserMessage(err));
+  }
+}
+
+struct ReadTemplateResult {
+  std::unique_ptr<Template> filled;
+  Error err;
+};
+
+ReadTemplateResult ReadTemplate(const std::string& path, const std::vector<Action>& actions) {
   Input input;
   if (Error err = input.open(path)) return {nullptr, std::move(err)};
-  return Template::Read(input.source(), actions);
+  CountingSource counted(input.source());
+  filler::TemplateResult read = Template::Read(counted, actions);
+  if (read.err) return {nullptr, TemplateError(input.name(), read.err, counted.count())};
+  return {std::move(read.filled), {}};
 }
 
 // The document and the line feed that svgfill writes after it.
@@ -68,13 +118,29 @@ Error Refuse(std::string message) {
   return Error(ErrorKind::InvalidArgument, std::move(message));
 }
 
+int Fail(const Error& err) {
+  PrintMessage(err.message());
+  return 2;
+}
+
+std::string OptionDisplay(const Action& action) {
+  switch (action.kind) {
+    case filler::ActionKind::Rename:
+      return "--rename " + xmltree::QuoteString(action.label);
+    case filler::ActionKind::Text:
+      return "--text " + xmltree::QuoteString(action.label);
+    case filler::ActionKind::Attribute:
+      break;
+  }
+  return "--attr " + xmltree::QuoteString(action.label + "@" + action.attribute);
+}
+
 // One action per column of the header: LABEL for its text, LABEL@NAME for an attribute.
-Error ColumnActions(const std::string& csvName, const std::vector<std::string>& columns,
-                    std::vector<Action>& actions) {
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string& column = columns[i];
+Error ColumnActions(const RowTable& rows, MergePlan& plan) {
+  for (std::size_t i = 0; i < rows.columns.size(); ++i) {
+    const std::string& column = rows.columns[i];
     if (column.empty()) {
-      return Refuse(csvName + ": column " + std::to_string(i + 1) + " of the header has no name");
+      return Refuse(rows.name + ": column " + std::to_string(i + 1) + " of the header has no name");
     }
     Action action;
     std::string_view label, name;
@@ -86,82 +152,156 @@ Error ColumnActions(const std::string& csvName, const std::vector<std::string>& 
       action.kind = filler::ActionKind::Text;
       action.label = column;
     }
-    actions.push_back(std::move(action));
+    plan.actions.push_back(std::move(action));
+    plan.origins.push_back({true, i, rows.name + ": column " + ShowText(column)});
   }
   return {};
 }
 
-std::string RowPrefix(const std::string& csvName, std::uint64_t row, long long line) {
-  return csvName + ": row " + std::to_string(row) + " (line " + std::to_string(line) + "): ";
+void PrintFindings(const Findings& findings) {
+  const std::vector<std::string>& messages = findings.messages();
+  for (std::size_t i = 0; i < messages.size() && i < kShownMessages; ++i) PrintMessage(messages[i]);
+  if (messages.size() > kShownMessages) {
+    PrintMessage("and " + std::to_string(messages.size() - kShownMessages) +
+                 " more errors (--check --json lists them all)");
+  }
 }
 
-}  // namespace
+// "2, 5-7, 9": the rows as ranges.
+std::string RowList(const std::vector<std::uint64_t>& rows) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(rows[i]);
+    if (j > i) out += "-" + std::to_string(rows[j]);
+    i = j + 1;
+  }
+  return out;
+}
 
-Error WriteOneDocument(const Arguments& args) {
-  filler::TemplateResult read = ReadTemplate(args.templatePath, args.actions);
-  if (read.err) return std::move(read.err);
+int Print(std::string_view text) {
+  xmltree::FdSink out(STDOUT_FILENO);
+  if (out.write(text)) return 0;
+  PrintMessage(SystemError("write", "standard output", out.errorNumber()).message());
+  return 2;
+}
+
+int Report(const Template& filled, const MergePlan& plan, const Findings& findings, bool json) {
+  int status =
+      Print(json ? CheckReportJson(filled, plan, findings) : CheckReport(filled, plan, findings));
+  PrintFindings(findings);
+  return findings.empty() && status == 0 ? 0 : 2;
+}
+
+int WriteOneDocument(const Arguments& args, MergePlan& plan) {
+  ReadTemplateResult read = ReadTemplate(args.templatePath, plan.actions);
+  if (read.err) return Fail(read.err);
+  Template& filled = *read.filled;
+  Findings findings;
+  CheckActions(filled, plan, args.allowMissing, findings);
+  if (args.check) return Report(filled, plan, findings, args.json);
+  if (!findings.empty()) {
+    PrintFindings(findings);
+    return 2;
+  }
   OutputFiles files;
-  DocumentWriter writer = WriterOf(*read.filled);
-  if (args.output && *args.output != "-") return files.write(*args.output, writer);
-  return files.writeTo(STDOUT_FILENO, "standard output", writer);
+  DocumentWriter writer = WriterOf(filled);
+  Error err = args.output && *args.output != "-"
+                  ? files.write(*args.output, writer)
+                  : files.writeTo(STDOUT_FILENO, "standard output", writer);
+  return err ? Fail(err) : 0;
 }
 
-Error WriteDocumentPerRow(const Arguments& args) {
-  Input rows;
-  if (Error err = rows.open(*args.rows)) return err;
-  CsvReader csv(rows.source(), rows.name());
-  CsvReader::Status status = csv.next();
-  if (status == CsvReader::Status::Failed) return csv.error();
-  if (status == CsvReader::Status::End)
-    return Refuse(rows.name() + ": no header row: the file is empty");
-  const std::vector<std::string> columns(csv.cells().begin(), csv.cells().end());
-
-  std::vector<Action> actions = args.actions;
-  const std::size_t firstColumn = actions.size();
-  if (Error err = ColumnActions(rows.name(), columns, actions)) return err;
-  OutPattern pattern;
+int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
+  RowTable rows;
   {
-    std::vector<std::string_view> names(columns.begin(), columns.end());
-    if (Error err = OutPattern::Parse(*args.outPattern, names, pattern)) return err;
+    Input input;
+    if (Error err = input.open(*args.rows)) return Fail(err);
+    if (Error err = ReadRows(input.source(), *args.rows, input.name(),
+                             {args.delimiter, args.rowsEncoding}, rows)) {
+      return Fail(err);
+    }
+  }
+  plan.rows = &rows;
+  plan.firstColumn = plan.actions.size();
+  if (Error err = ColumnActions(rows, plan)) return Fail(err);
+  OutPattern pattern;
+  if (args.outPattern) {
+    std::vector<std::string_view> names(rows.columns.begin(), rows.columns.end());
+    if (Error err = OutPattern::Parse(*args.outPattern, names, pattern)) return Fail(err);
+    plan.pattern = &pattern;
   }
 
-  filler::TemplateResult read = ReadTemplate(args.templatePath, actions);
-  if (read.err) return std::move(read.err);
+  ReadTemplateResult read = ReadTemplate(args.templatePath, plan.actions);
+  if (read.err) return Fail(read.err);
   Template& filled = *read.filled;
+
+  Findings findings;
+  CheckActions(filled, plan, args.allowMissing, findings);
+  CheckRows(filled, args.only, plan, findings);
+  if (args.check) return Report(filled, plan, findings, args.json);
+  if (findings.generalCount() > 0 || (!findings.empty() && !args.keepGoing)) {
+    PrintFindings(findings);
+    return 2;
+  }
+  PrintFindings(findings);
 
   OutputFiles files;
   const DocumentWriter writer = WriterOf(filled);
   Progress progress(STDERR_FILENO);
-  std::string path;
-  std::uint64_t row = 0;
-  auto rowError = [&](Error err) {
-    progress.interrupt();
-    return Refuse(RowPrefix(rows.name(), row, csv.line()) + err.message());
-  };
-  while ((status = csv.next()) == CsvReader::Status::Record) {
-    ++row;
-    std::span<const std::string_view> cells = csv.cells();
-    if (cells.size() != columns.size()) {
-      return rowError(Refuse(std::to_string(cells.size()) +
-                             (cells.size() == 1 ? " cell" : " cells") + ", but the header has " +
-                             std::to_string(columns.size())));
+  std::vector<std::uint64_t> skipped;
+  const std::size_t columns = rows.columns.size();
+  for (std::size_t i = 0; i < plan.selected.size(); ++i) {
+    const std::uint64_t row = plan.selected[i];
+    if (plan.refused[i]) {
+      skipped.push_back(row);
+      continue;
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (Error err = filled.set(firstColumn + i, cells[i])) return rowError(std::move(err));
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (Error err = filled.set(plan.firstColumn + c, rows.cell(row, c))) {
+        // The checks let only values through that the template takes.
+        progress.interrupt();
+        return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
+      }
     }
-    if (Error err = pattern.expand(row, cells, path)) return rowError(std::move(err));
-    if (Error err = files.write(path, writer)) {
+    if (Error err = files.write(std::string(plan.path(i)), writer)) {
       progress.interrupt();
-      return err;
+      return Fail(err);
     }
     progress.rowDone();
   }
-  if (status == CsvReader::Status::Failed) {
-    progress.interrupt();
-    return csv.error();
-  }
   progress.finish();
-  return {};
+  if (skipped.empty()) return 0;
+  const std::size_t written = plan.selected.size() - skipped.size();
+  PrintMessage("--keep-going: skipped " + std::string(skipped.size() == 1 ? "row " : "rows ") +
+               RowList(skipped) + " (" + std::to_string(skipped.size()) + " of " +
+               std::to_string(plan.selected.size()) + "); wrote " + std::to_string(written) +
+               (written == 1 ? " file" : " files"));
+  return 2;
+}
+
+}  // namespace
+
+void PrintMessage(std::string_view message) {
+  std::string text = "svgfill-merge: ";
+  for (char c : message) {
+    text += c;
+    if (c == '\n') text += '\t';
+  }
+  text += '\n';
+  (void)xmltree::FdSink(STDERR_FILENO).write(text);
+}
+
+int Run(const Arguments& args) {
+  MergePlan plan;
+  plan.templatePath = args.templatePath;
+  plan.templateName = args.templatePath == "-" ? "standard input" : args.templatePath;
+  plan.actions = args.actions;
+  for (const Action& action : plan.actions)
+    plan.origins.push_back({false, 0, OptionDisplay(action)});
+  return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
 }
 
 }  // namespace svgfill::merge

@@ -1,18 +1,17 @@
-// The two ways svgfill-merge runs: one document, or one document per row of a CSV file.
+// The two ways svgfill-merge runs, one document or one document per row, both checked whole
+// before anything is written, and --check, which only checks and tells.
 #pragma once
 
 #include "arguments.h"
-#include "svgfill/error.h"
 
 namespace svgfill::merge {
 
-// Fills the template with the command line's actions and writes it to -o FILE or standard
-// output (also for -o -), followed by a line feed.
-[[nodiscard]] Error WriteOneDocument(const Arguments& args);
+// Runs the command: messages on standard error, each "svgfill-merge: " and one line; the
+// report of --check on standard output. Returns the exit status, 0 or 2.
+[[nodiscard]] int Run(const Arguments& args);
 
-// Reads the rows' header, then the template once, then fills and writes one document per row
-// to the path that the pattern gives it. The first error ends the merge; the files of the rows
-// before it stay, complete.
-[[nodiscard]] Error WriteDocumentPerRow(const Arguments& args);
+// Writes "svgfill-merge: MESSAGE" and a line feed on standard error (a tab after any line feed
+// in the message, as in a path that holds one).
+void PrintMessage(std::string_view message);
 
 }  // namespace svgfill::merge

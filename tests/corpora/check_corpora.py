@@ -27,9 +27,10 @@ For each file:
      input and from the output, as COMPARISON_RULES below defines it.
   d. A refused file must be in tests/corpora/refused.txt with the same first line of its
      message, and every file in that list must be refused.
-  e. svgfill-merge --rename foo=bar FILE, the command's own fill through the other command,
-     must give svgfill's bytes and status, or its message after "svgfill-merge: " in place of
-     "panic: ", with no sanitizer report.
+  e. svgfill-merge --allow-missing --rename foo=bar FILE, the command's own fill through the
+     other command, must give svgfill's bytes and status, or its message after
+     "svgfill-merge: " in place of "panic: " as svgfill-merge words the reader's messages
+     (merge_message), with no sanitizer report.
 
 The environment of every run has ASAN_OPTIONS and UBSAN_OPTIONS as the `asan` test preset in
 CMakePresets.json sets them. Exit status: 0 when every check passed, 1 otherwise.
@@ -677,11 +678,11 @@ def check_file(name, path, svgfill, merge, env, timeout, tmpdir):
         return r
 
     # (e) the same fill through svgfill-merge.
-    merged = Run([merge, "--rename", "foo=bar", path], env, timeout)
+    merged = Run([merge, "--allow-missing", "--rename", "foo=bar", path], env, timeout)
     r["seconds"] += merged.seconds
-    difference = merge_difference(first, merged, timeout)
+    difference = merge_difference(first, merged, timeout, path)
     if difference:
-        r["faults"].append("svgfill-merge --rename foo=bar: " + difference)
+        r["faults"].append("svgfill-merge --allow-missing --rename foo=bar: " + difference)
     else:
         r["merge_same"] = True
     with open(path, "rb") as f:
@@ -758,7 +759,23 @@ def check_file(name, path, svgfill, merge, env, timeout, tmpdir):
     return r
 
 
-def merge_difference(command, merged, timeout):
+def merge_message(message, path):
+    """svgfill's message as svgfill-merge words it: the reader's messages name the template
+    ("PATH: line 3: ..."), without the reader's own "xml: "; file errors stay as they are."""
+    if message.startswith(("open ", "read ")) or message == "out of memory":
+        return message
+    syntax = "XML syntax error on line "
+    if message.startswith(syntax):
+        message = "line " + message[len(syntax):]
+    for prefix in ("xml: ", "xmltree: "):
+        if message.startswith(prefix):
+            message = message[len(prefix):]
+    if os.path.getsize(path) == 0:
+        return path + ": the file is empty"
+    return path + ": " + message
+
+
+def merge_difference(command, merged, timeout, path):
     """(e): how svgfill-merge --rename foo=bar FILE differs from svgfill FILE, or None."""
     if merged.timed_out:
         return "no result within %.0f s (a hang?)" % timeout
@@ -773,7 +790,7 @@ def merge_difference(command, merged, timeout):
         if merged.stdout != command.stdout:
             return "other bytes than svgfill's: " + byte_difference(command.stdout, merged.stdout)
         return None
-    wanted = "svgfill-merge: " + command.first_line()[len("panic: "):]
+    wanted = "svgfill-merge: " + merge_message(command.first_line()[len("panic: "):], path)
     if merged.stdout:
         return "%d bytes on standard output with exit status 2" % len(merged.stdout)
     if merged.first_line() != wanted:

@@ -58,6 +58,20 @@ NESTED = (b'<svg' + NS + b'><svg:g xmlns:svg="http://www.w3.org/2000/svg" inksca
           b'<?pi x="1"?><!-- c --></svg>')
 
 
+NS2 = (b'<svg xmlns="http://www.w3.org/2000/svg" xmlns:ns2="http://www.inkscape.org/namespaces/inkscape">'
+       b'<text ns2:label="name"><tspan>N</tspan></text></svg>')
+# A box with a fill in its style, and one with an id where a label was meant.
+BOX = (b'<svg' + NS + b'><rect inkscape:label="box" style="stroke:none;fill:#000000"/>'
+       b'<rect id="card" width="1"/></svg>')
+GROUP = b'<svg' + NS + b'><g inkscape:label="card"><rect/><text><tspan>N</tspan></text></g></svg>'
+CHECK_REPORT = (b'b.svg: 4 labels\n  "Layer 1": 1 element: g\n  "name": 1 element: text\n'
+                b'  "title": 1 element: text\n  "photo": 1 element: image\n'
+                b'rows.csv: column "name": the text of "name" (1 element: text)\n'
+                b'rows.csv: column "id": only the paths: no element is labelled "id"\n'
+                b'rows.csv: CSV, delimiter ",", utf-8, 2 columns, 2 rows\n'
+                b'paths: "01-7.svg" to "02-8.svg"\na merge would write 2 files\n')
+
+
 def cases():
     big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 200000 + b"</desc></svg>")
     return [
@@ -76,19 +90,22 @@ def cases():
         ("a label with an at sign and an attribute", {"a.svg": b'<svg' + NS + b'><g inkscape:label="x@y"/></svg>'},
          ["--attr", "x@y@id=1=2", "a.svg"], None,
          DECL + b'<svg' + NS + b'><g inkscape:label="x@y" id="1=2"></g></svg>\n', "", 0, {}),
-        ("a label nobody carries", {"b.svg": BADGE}, ["--text", "nobody=x", "b.svg"], None,
-         badge(), "", 0, {}),
+        ("a label nobody carries is refused", {"b.svg": BADGE}, ["--text", "nobody=x", "b.svg"], None,
+         b"", 'svgfill-merge: --text "nobody": b.svg has no element labelled "nobody"; the closest '
+         'label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("--allow-missing lets a label reach nothing", {"b.svg": BADGE},
+         ["--allow-missing", "--text", "nobody=x", "b.svg"], None, badge(), "", 0, {}),
         ("an undeclared prefix is refused", {"b.svg": BADGE}, ["--attr", "photo@dc:title=x", "b.svg"],
-         None, b"", 'svgfill-merge: filler: the attribute "dc:title" for label "photo" cannot be '
+         None, b"", 'svgfill-merge: the attribute "dc:title" for label "photo" cannot be '
          'added: its prefix "dc" is not declared on the element or an ancestor', 2, {}),
         ("a name with a colon is refused", {"b.svg": BADGE}, ["--rename", "photo=svg:rect", "b.svg"],
-         None, b"", 'svgfill-merge: filler: the value for label "photo" is not a valid XML name: '
+         None, b"", 'svgfill-merge: the value for label "photo" is not a valid XML name: '
          '"svg:rect"', 2, {}),
         ("a text that is not UTF-8 is refused", {"b.svg": BADGE}, [b"--text", b"name=\xe9", "b.svg"],
-         None, b"", 'svgfill-merge: filler: the text for label "name" is not UTF-8 XML text: "\\xe9"',
+         None, b"", 'svgfill-merge: the text for label "name" is not UTF-8 XML text: "\\xe9"',
          2, {}),
         ("a namespace declaration is refused", {"b.svg": BADGE}, ["--attr", "photo@xmlns:a=u", "b.svg"],
-         None, b"", 'svgfill-merge: filler: the attribute "xmlns:a" for label "photo" is a namespace '
+         None, b"", 'svgfill-merge: the attribute "xmlns:a" for label "photo" is a namespace '
          'declaration, which is not set', 2, {}),
         ("-o writes the file", {"b.svg": BADGE}, ["--text", "name=Ada", "-o", "out.svg", "b.svg"], None,
          b"", "", 0, {"out.svg": badge(b"Ada")}),
@@ -108,11 +125,11 @@ def cases():
         ("a template that is a folder", {"d/x": b""}, ["d"], None,
          b"", "svgfill-merge: read d: is a directory", 2, {}),
         ("a malformed template", {"u.svg": b"<svg>\n<g>\n"}, ["u.svg"], None,
-         b"", "svgfill-merge: XML syntax error on line 3: unexpected EOF", 2, {}),
+         b"", "svgfill-merge: u.svg: line 3: unexpected EOF", 2, {}),
         ("an unknown character set", {"c.svg": b'<?xml version="1.0" encoding="foo"?><a/>'}, ["c.svg"],
-         None, b"", 'svgfill-merge: xml: opening charset "foo": unsupported charset: "foo"', 2, {}),
+         None, b"", 'svgfill-merge: c.svg: opening charset "foo": unsupported charset: "foo"', 2, {}),
         ("no output when the template is refused", {"u.svg": b"<svg>"}, ["-o", "out.svg", "u.svg"], None,
-         b"", "svgfill-merge: XML syntax error on line 1: unexpected EOF", 2, {}),
+         b"", "svgfill-merge: u.svg: line 1: unexpected EOF", 2, {}),
 
         # Rows.
         ("rows with quotes, a BOM, CRLF, an empty cell and non-ASCII", {"b.svg": BADGE, "rows.csv":
@@ -146,43 +163,41 @@ def cases():
          'svgfill-merge: --out: the rows have no column "surname" for {surname}', 2, {}),
         ("a row with too many cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\nD,E,F,G\nH,I,J\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         "svgfill-merge: rows.csv: row 2 (line 3): 4 cells, but the header has 3", 2,
-         {"1.svg": row_badge(b"A", b"B", b"C")}),
+         "svgfill-merge: rows.csv: row 2 (line 3): 4 cells, but the header has 3", 2, {}),
         ("a row with too few cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: row 1 (line 2): 2 cells, but the header has 3", 2, {}),
         ("a blank line is a row of one cell", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         "svgfill-merge: rows.csv: row 2 (line 3): 1 cell, but the header has 3", 2,
-         {"1.svg": row_badge(b"A", b"B", b"C")}),
+         "svgfill-merge: rows.csv: row 2 (line 3): 1 cell, but the header has 3", 2, {}),
         ("a header naming one action twice", {"b.svg": BADGE, "rows.csv": b"name,title,name\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         'svgfill-merge: filler: two actions set the text of label "name"', 2, {}),
+         'svgfill-merge: two actions set the text of label "name"', 2, {}),
         ("a column and an option naming one action", {"b.svg": BADGE, "rows.csv": b"photo@xlink:href\n"},
          ["--attr", "photo@xlink:href=a", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         'svgfill-merge: filler: two actions set the attribute "xlink:href" of label "photo"', 2, {}),
+         'svgfill-merge: two actions set the attribute "xlink:href" of label "photo"', 2, {}),
         ("a header cell without a name", {"b.svg": BADGE, "rows.csv": b"name,,title\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: column 2 of the header has no name", 2, {}),
         ("a bad attribute name in the header", {"b.svg": BADGE, "rows.csv": b"photo@a b\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         'svgfill-merge: filler: the attribute name for label "photo" is not a valid XML name with '
+         'svgfill-merge: the attribute name for label "photo" is not a valid XML name with '
          'at most one colon: "a b"', 2, {}),
         ("a malformed CSV", {"b.svg": BADGE, "rows.csv": HEADER + b'A,B,C\n"D,E,F\n'},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: line 3: a quoted cell is not closed before the end of the file", 2,
-         {"1.svg": row_badge(b"A", b"B", b"C")}),
+         {}),
         ("a header of a million cells", {"b.svg": BADGE, "rows.csv": b"," * 1000000 + b"\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: line 1: more than 16384 cells in one row", 2, {}),
         ("binary junk as CSV", {"b.svg": BADGE, "rows.csv": b"name\n\x00\x01\x02\xff\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
-         'svgfill-merge: rows.csv: row 1 (line 2): filler: the text for label "name" is not UTF-8 '
-         'XML text: "\\x00\\x01\\x02\\xff"', 2, {}),
-        ("a row refused after good rows keeps theirs", {"b.svg": BADGE, "rows.csv": b"name\nA\n-x\nB\n"},
+         'svgfill-merge: rows.csv: row 1 (line 2): byte 9: "\\xff" is not UTF-8 (a file saved in '
+         'another encoding needs it named, as in --rows-encoding windows-1252)', 2, {}),
+        ("a row refused after good rows: nothing is written", {"b.svg": BADGE, "rows.csv": b"name\nA\n-x\nB\n"},
          ["--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"",
          'svgfill-merge: rows.csv: row 2 (line 3): column "name": the value "-x" begins with "-", '
-         'which a path of --out may not', 2, {"A.svg": badge(b"A")}),
+         'which a path of --out may not', 2, {}),
         ("a value with a slash", {"b.svg": BADGE, "rows.csv": b"name\n../escaped\n", "out/x": b""},
          ["--rows", "rows.csv", "--out", "out/{name}.svg", "b.svg"], None, b"",
          'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "../escaped" holds a '
@@ -198,6 +213,165 @@ def cases():
         ("the template is read after the header", {"rows.csv": b"name,\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "missing.svg"], None, b"",
          "svgfill-merge: rows.csv: column 2 of the header has no name", 2, {}),
+
+        # Checked before the first write.
+        ("a label under another prefix bound to Inkscape's namespace", {"n.svg": NS2},
+         ["--text", "name=Ada", "n.svg"], None, DECL + NS2.replace(b">N<", b">Ada<") + b"\n", "", 0, {}),
+        ("a misspelled column names the closest label", {"b.svg": BADGE, "rows.csv": b"nmae\nAda\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: column "nmae": b.svg has no element labelled "nmae"; the closest '
+         'label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("a soft hyphen in a header is written out", {"b.svg": BADGE, "rows.csv": b"name\xc2\xad\nAda\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: column "name\\u00ad": b.svg has no element labelled "name\\u00ad" '
+         '(it holds a soft hyphen (\\u00ad)); the closest label is "name" (svgfill-merge --check b.svg '
+         'lists them all)', 2, {}),
+        ("a space at the end of a header", {"b.svg": BADGE, "rows.csv": b"title,name \nA,B\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: column "name ": b.svg has no element labelled "name " (it ends with '
+         'a space); the closest label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("a no-break space inside a label", {"b.svg": BADGE}, [b"--text", b"Layer\xc2\xa01=x", "b.svg"], None,
+         b"", 'svgfill-merge: --text "Layer\\u00a01": b.svg has no element labelled "Layer\\u00a01" (it '
+         'holds a no-break space (\\u00a0)); the closest label is "Layer 1" (svgfill-merge --check b.svg '
+         'lists them all)', 2, {}),
+        ("an id given for a label", {"r.svg": BOX}, ["--attr", "card@fill=red", "r.svg"], None, b"",
+         'svgfill-merge: --attr "card@fill": r.svg has no element labelled "card"; a <rect> has it as '
+         'its id, but actions select by inkscape:label (Inkscape\'s Label), not by id; the closest '
+         'label is "box" (svgfill-merge --check r.svg lists them all)', 2, {}),
+        ("an attribute that the style overrides", {"r.svg": BOX}, ["--attr", "box@fill=red", "r.svg"],
+         None, b"", 'svgfill-merge: --attr "box@fill": the style of the <rect> labelled "box" sets '
+         'fill, which wins over the attribute: "stroke:none;fill:#000000"; set the style instead '
+         '(box@style)', 2, {}),
+        ("an attribute the style leaves alone", {"r.svg": BOX}, ["--attr", "box@stroke-width=2", "r.svg"],
+         None, DECL + BOX.replace(b'#000000"/>', b'#000000" stroke-width="2"></rect>').replace(
+             b'"1"/>', b'"1"></rect>') + b"\n", "", 0, {}),
+        ("a text for an image", {"b.svg": BADGE}, ["--text", "photo=x", "b.svg"], None, b"",
+         'svgfill-merge: --text "photo": the element labelled "photo" is an <image>, with no text '
+         'element in or under it to take a text', 2, {}),
+        ("a text for a group holding a text", {"g.svg": GROUP}, ["--text", "card=Ada", "g.svg"], None,
+         DECL + GROUP.replace(b"N<", b"Ada<").replace(b"<rect/>", b"<rect></rect>") + b"\n", "", 0, {}),
+        ("--allow-missing hides no other check", {"b.svg": BADGE},
+         ["--allow-missing", "--text", "photo=x", "b.svg"], None, b"",
+         'svgfill-merge: --text "photo": the element labelled "photo" is an <image>, with no text '
+         'element in or under it to take a text', 2, {}),
+        ("an empty template", {"e.svg": b""}, ["e.svg"], None, b"", "svgfill-merge: e.svg: the file is empty", 2, {}),
+        ("a slash in the 32nd row: nothing is written", {"b.svg": BADGE, "rows.csv": b"name\n" + b"".join(
+            b"R%d\n" % i for i in range(31)) + b"a/b\n"},
+         ["--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 32 (line 33): column "name": the value "a/b" holds a "/", which '
+         'a path of --out may not', 2, {}),
+        ("two rows writing one file", {"b.svg": BADGE, "rows.csv": b"name,title\nA,x\nB,y\nA,z\n"},
+         ["--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 3 (line 4) and row 1 (line 2) would both write "A.svg"', 2, {}),
+        ("a folder that is not there", {"b.svg": BADGE, "rows.csv": b"name\nA\n"},
+         ["--rows", "rows.csv", "--out", "no/{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: --out: the folder "no" of "no/1.svg" (row 1 (line 2)) is not there; folders '
+         'are not made', 2, {}),
+        ("{n:03} and {COLUMN:slug}", {"b.svg": BADGE, "rows.csv": "name\nJérôme O'Neil / Ünal\n--\n".encode()},
+         ["--rows", "rows.csv", "--out", "{n:03}-{name:slug}.svg", "b.svg"], None, b"", "", 0,
+         {"001-Jérôme-O-Neil-Ünal.svg": badge("Jérôme O&#39;Neil / Ünal".encode()), "002-.svg": badge(b"--")}),
+        ("a control character names row, column and value", {"b.svg": BADGE, "rows.csv": b"name\nA\na\x01b\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 2 (line 3): column "name": the text for label "name" is not '
+         'UTF-8 XML text: "a\\x01b"', 2, {}),
+        ("--keep-going writes the other rows", {"b.svg": BADGE, "rows.csv": b"name\nA\na\x01b\nB\n"},
+         ["--keep-going", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 2 (line 3): column "name": the text for label "name" is not '
+         'UTF-8 XML text: "a\\x01b"', 2, {"1.svg": badge(b"A"), "3.svg": badge(b"B")}),
+        ("--keep-going still stops at a column that reaches nothing", {"b.svg": BADGE, "rows.csv": b"nmae\nA\n"},
+         ["--keep-going", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: column "nmae": b.svg has no element labelled "nmae"; the closest '
+         'label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("--only 2-3,5", {"b.svg": BADGE, "rows.csv": b"name\nA\nB\nC\nD\nE\n"},
+         ["--only", "2-3,5", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"2.svg": badge(b"B"), "3.svg": badge(b"C"), "5.svg": badge(b"E")}),
+        ("--only past the last row", {"b.svg": BADGE, "rows.csv": b"name\nA\n"},
+         ["--only", "1,3", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: --only: row 3 is past the last row, 1", 2, {}),
+        ("--only skips a bad row it does not name", {"b.svg": BADGE, "rows.csv": b"name\n-x\nB\n"},
+         ["--only", "2", "--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"", "", 0,
+         {"B.svg": badge(b"B")}),
+
+        # Data as people have it.
+        ("semicolons found from the header", {"b.svg": BADGE, "rows.csv": b"name;title\n\"Ada; C\";x,y\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge(b"Ada; C", b"x,y", b"")}),
+        ("a .tsv file is tab-separated", {"b.svg": BADGE, "rows.tsv": b"name\ttitle\nA,1\tB;2\n"},
+         ["--rows", "rows.tsv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge(b"A,1", b"B;2", b"")}),
+        ("tabs and pipes found from the header", {"b.svg": BADGE, "t.csv": b"name\ttitle\nA\tB\n",
+                                                  "p.txt": b"name|title\nC|D\n"},
+         ["--rows", "t.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge(b"A", b"B", b"")}),
+        ("--delimiter wins over the header", {"b.svg": BADGE, "rows.csv": b"name;x\nA;B\n"},
+         ["--delimiter", ",", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: column "name;x": b.svg has no element labelled "name;x"; the closest '
+         'label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("--rows-encoding windows-1252", {"b.svg": BADGE, "rows.csv": b"name\nJ\xe9r\xf4me \x93x\x94\n"},
+         ["--rows-encoding", "windows-1252", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None,
+         b"", "", 0, {"1.svg": badge("Jérôme “x”".encode())}),
+        ("a windows-1252 file without --rows-encoding", {"b.svg": BADGE, "rows.csv": b"name\nA\nJ\xe9r\xf4me\n"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 2 (line 3): byte 9: "\\xe9" is not UTF-8 (a file saved in '
+         'another encoding needs it named, as in --rows-encoding windows-1252)', 2, {}),
+        ("an unknown --rows-encoding", {"b.svg": BADGE, "rows.csv": b"name\nA\n"},
+         ["--rows-encoding", "nope", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: --rows-encoding: unsupported charset: "nope"', 2, {}),
+        ("a UTF-16LE file with its mark", {"b.svg": BADGE, "rows.csv": b"\xff\xfe" + "name,title\r\nZoë,1\r\n".encode("utf-16-le")},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge("Zoë".encode(), b"1", b"")}),
+        ("a UTF-16BE file with its mark", {"b.svg": BADGE, "rows.csv": b"\xfe\xff" + "name\nZoë\n".encode("utf-16-be")},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge("Zoë".encode())}),
+        ("a UTF-16 file with a lone surrogate", {"b.svg": BADGE, "rows.csv": b"\xff\xfe" + "name\nA\n".encode("utf-16-le") + b"\x00\xd8B\x00\n\x00"},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: rows.csv: row 2 (line 3): byte 17: "\\x00\\xd8" is not valid utf-16le', 2, {}),
+        ("a U+FFFD written in UTF-16 is text", {"b.svg": BADGE, "rows.csv": b"\xff\xfe" + "name\n\ufffd\n".encode("utf-16-le")},
+         ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0, {"1.svg": badge("\ufffd".encode())}),
+        ("JSON rows", {"b.svg": BADGE, "p.json": b'[{"name": "Ada \\"A\\" \\u00e9", "title": 1.50, "photo@xlink:href": null},\n'
+                                                   b' {"photo@xlink:href": "b.png", "title": true, "name": "Bob"}]\n'},
+         ["--rows", "p.json", "--out", "{n}-{name:slug}.svg", "b.svg"], None, b"", "", 0,
+         {"1-Ada-A-é.svg": row_badge("Ada &#34;A&#34; é".encode(), b"1.50", b""),
+          "2-Bob.svg": row_badge(b"Bob", b"true", b"b.png")}),
+        ("JSON Lines rows", {"b.svg": BADGE, "p.jsonl": b'{"name": "A"}\n\n{"name": "B"}\n'},
+         ["--rows", "p.jsonl", "--out", "{n}.svg", "b.svg"], None, b"", "", 0,
+         {"1.svg": badge(b"A"), "2.svg": badge(b"B")}),
+        ("a nested JSON value", {"b.svg": BADGE, "p.json": b'[{"name": "A"}, {"name": {"first": "B"}}]'},
+         ["--rows", "p.json", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: p.json: row 2 (byte 26): the value of "name" is an object; a cell takes a '
+         'string, a number, true, false or null', 2, {}),
+        ("a JSON syntax error", {"b.svg": BADGE, "p.json": b'[{"name": "A"},\n {"name" "B"}]'},
+         ["--rows", "p.json", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: p.json: row 2 (byte 26): JSON syntax error: a missing or extra comma, brace or '
+         'bracket', 2, {}),
+        ("a JSON row without a key of the first", {"b.svg": BADGE, "p.jsonl": b'{"name": "A", "title": "T"}\n{"name": "B"}\n'},
+         ["--rows", "p.jsonl", "--out", "{n}.svg", "b.svg"], None, b"",
+         'svgfill-merge: p.jsonl: row 2 (line 2): no key "title", which row 1 has', 2, {}),
+        ("JSON from standard input", {"b.svg": BADGE}, ["--rows", "-", "--out", "{n}.svg", "b.svg"],
+         b' [{"name": "S"}]', b"", "", 0, {"1.svg": badge(b"S")}),
+        ("JSON that is no array", {"b.svg": BADGE, "p.json": b'{"name": "A"}'},
+         ["--rows", "p.json", "--out", "{n}.svg", "b.svg"], None, b"",
+         "svgfill-merge: p.json: the file holds no array; JSON rows are an array of objects", 2, {}),
+
+        # Seeing what would happen.
+        ("--check writes nothing and tells", {"b.svg": BADGE, "rows.csv": b"name,id\nAda,7\nBob,8\n"},
+         ["--check", "--rows", "rows.csv", "--out", "{n:02}-{id}.svg", "b.svg"], None, CHECK_REPORT, "", 0, {}),
+        ("--check with a mistake", {"b.svg": BADGE, "rows.csv": b"nmae\nAda\n"},
+         ["--check", "--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, None,
+         'svgfill-merge: rows.csv: column "nmae": b.svg has no element labelled "nmae"; the closest '
+         'label is "name" (svgfill-merge --check b.svg lists them all)', 2, {}),
+        ("--check of one document", {"b.svg": BADGE}, ["--check", "--text", "name=x", "b.svg"], None,
+         b'b.svg: 4 labels\n  "Layer 1": 1 element: g\n  "name": 1 element: text\n  "title": 1 element: '
+         b'text\n  "photo": 1 element: image\n--text "name": the text of "name" (1 element: text)\n'
+         b'a merge would write the document\n', "", 0, {}),
+        ("--json needs --check", {}, ["--json", "b.svg"], None, b"", "svgfill-merge: --json goes with --check", 2, {}),
+        ("-oFILE and --output=FILE", {"b.svg": BADGE}, ["-oa.svg", "b.svg"], None, b"", "", 0, {"a.svg": badge()}),
+        ("--output=FILE", {"b.svg": BADGE}, ["--output=a.svg", "b.svg"], None, b"", "", 0, {"a.svg": badge()}),
+        ("-h", {}, ["-h"], None, None, "", 0, {}),
+        ("an unknown short option", {}, ["-x", "a.svg"], None, b"",
+         'svgfill-merge: unknown option "-x" (svgfill-merge --help lists them)', 2, {}),
+        ("--only with a bad list", {}, ["--only", "3-1", "--rows", "r.csv", "--out", "x", "a.svg"], None, b"",
+         'svgfill-merge: --only wants row numbers from 1 such as 2-10,15, not "3-1"', 2, {}),
 
         # Help, version and usage.
         ("--help", {}, ["--help"], None, None, "", 0, {}),
@@ -273,9 +447,9 @@ class Checker:
         lines = proc.stderr.decode("utf-8", "replace").split("\n")
         if lines[0] != stderr_line:
             errors.append("stderr first line %r, expected %r" % (lines[0], stderr_line))
-        # An error is one line, and nothing else is said on success.
-        if proc.stderr.count(b"\n") > (1 if stderr_line else 0):
-            errors.append("stderr has more than one line: %r" % proc.stderr[:400])
+        # Each error is one line, and nothing is said on success.
+        if not stderr_line and proc.stderr:
+            errors.append("stderr: %r" % proc.stderr[:400])
         if proc.returncode != status:
             errors.append("status %d, expected %d" % (proc.returncode, status))
         return errors
@@ -292,12 +466,16 @@ def make_workdir(files):
 
 
 def run_cases(merge, version, checker):
+    without_json = os.environ.get("SVGFILL_JSON") == "OFF"
     for name, files, args, stdin, stdout, stderr_line, status, produced in cases():
+        if without_json and "JSON" in name:
+            print("skip %s: svgfill-merge is built without JSON rows" % name)
+            continue
         workdir = make_workdir(files)
         try:
             proc = run(merge, workdir, args, stdin)
             errors = checker.compare(proc, stdout, stderr_line, status)
-            if name.startswith("--help") and not proc.stdout.startswith(
+            if (name.startswith("--help") or name == "-h") and not proc.stdout.startswith(
                     b"usage: svgfill-merge [ACTION]... [-o OUT] TEMPLATE\n"):
                 errors.append("help text %r" % proc.stdout[:200])
             if name == "--version" and proc.stdout != b"svgfill-merge " + version.encode() + b"\n":
@@ -331,7 +509,7 @@ def same_as_first_command(merge, svgfill, examples, checker):
         workdir = make_workdir({"t.svg": data})
         try:
             first = run(svgfill, workdir, ["t.svg"], None)
-            second = run(merge, workdir, ["--rename", "foo=bar", "t.svg"], None)
+            second = run(merge, workdir, ["--allow-missing", "--rename", "foo=bar", "t.svg"], None)
             errors = checker.compare(second, first.stdout, "", 0)
             if first.returncode != 0:
                 errors.append("the first command failed: %r" % first.stderr[:200])

@@ -14,6 +14,7 @@ namespace {
 
 using merge::OutPattern;
 
+const std::string kLong(300, 'x');
 const std::vector<std::string_view> kColumns{"name", "photo@xlink:href", "n", "group", "a}b"};
 
 struct Case {
@@ -44,6 +45,31 @@ TEST_P(OutPatternTest, ExpandsOrRefusesTheRow) {
 }
 
 const Case kCases[] = {
+    {"{n:03} pads the row number", "{n:03}-{n:05}.svg", 7, {"", "", "", "", ""}, "007-00007.svg"},
+    {"{n:02} leaves a longer number whole", "{n:02}", 1234, {"", "", "", "", ""}, "1234"},
+    {"a slug keeps letters and digits of any script",
+     "{name:slug}.svg",
+     1,
+     {"  J\xc3\xa9r\xc3\xb4me O'Neil / \xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0 2!", "", "", "", ""},
+     "J\xc3\xa9r\xc3\xb4me-O-Neil-\xd0\x90\xd0\xbd\xd0\xbd\xd0\xb0-2.svg"},
+    {"a slug of nothing but signs makes an empty name",
+     "out/{name:slug}",
+     1,
+     {"../", "", "", "", ""},
+     "",
+     "column \"name\": the value makes a name of the path empty: \"out/\""},
+    {"a name of 255 bytes",
+     "{name}",
+     1,
+     {std::string_view(kLong).substr(0, 255), "", "", "", ""},
+     std::string(255, 'x')},
+    {"a name of 256 bytes",
+     "{name}",
+     1,
+     {std::string_view(kLong).substr(0, 256), "", "", "", ""},
+     "",
+     "column \"name\": the value makes a name of the path longer than 255 bytes: \"" +
+         std::string(256, 'x') + "\""},
     {"row number", "out/{n}.svg", 7, {"", "", "", "", ""}, "out/7.svg"},
     {"{n} is the row number even with a column n", "{n}-{n}", 12, {"", "", "x", "", ""}, "12-12"},
     {"columns",

@@ -16,13 +16,148 @@ namespace {
 using edits::NodeRef;
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
+
+bool IsLabelAttribute(const edits::AttributeView& a) {
+  if (a.local != "label") return false;
+  // The prefix "inkscape" counts whatever it is bound to, as for svgfill's own fill.
+  return a.namespaceUri == kInkscapeNamespace || a.prefix == "inkscape";
+}
+
+// Elements whose content is text that a renderer shows or a reader of the drawing reads.
+bool IsTextContentElement(std::string_view local) {
+  static constexpr std::string_view kNames[] = {"text",     "tspan",   "textPath", "tref",
+                                                "title",    "desc",    "flowRoot", "flowPara",
+                                                "flowSpan", "flowDiv", "flowLine", "flowRegion"};
+  for (std::string_view name : kNames) {
+    if (local == name) return true;
+  }
+  return false;
+}
+
+// The presentation attributes of SVG, which a property of the same name in `style` overrides.
+bool IsPresentationAttribute(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"alignment-baseline",
+                                                "baseline-shift",
+                                                "clip",
+                                                "clip-path",
+                                                "clip-rule",
+                                                "color",
+                                                "color-interpolation",
+                                                "color-interpolation-filters",
+                                                "color-profile",
+                                                "color-rendering",
+                                                "cursor",
+                                                "direction",
+                                                "display",
+                                                "dominant-baseline",
+                                                "enable-background",
+                                                "fill",
+                                                "fill-opacity",
+                                                "fill-rule",
+                                                "filter",
+                                                "flood-color",
+                                                "flood-opacity",
+                                                "font",
+                                                "font-family",
+                                                "font-size",
+                                                "font-size-adjust",
+                                                "font-stretch",
+                                                "font-style",
+                                                "font-variant",
+                                                "font-weight",
+                                                "glyph-orientation-horizontal",
+                                                "glyph-orientation-vertical",
+                                                "image-rendering",
+                                                "isolation",
+                                                "kerning",
+                                                "letter-spacing",
+                                                "lighting-color",
+                                                "marker",
+                                                "marker-end",
+                                                "marker-mid",
+                                                "marker-start",
+                                                "mask",
+                                                "mix-blend-mode",
+                                                "opacity",
+                                                "overflow",
+                                                "paint-order",
+                                                "pointer-events",
+                                                "shape-rendering",
+                                                "stop-color",
+                                                "stop-opacity",
+                                                "stroke",
+                                                "stroke-dasharray",
+                                                "stroke-dashoffset",
+                                                "stroke-linecap",
+                                                "stroke-linejoin",
+                                                "stroke-miterlimit",
+                                                "stroke-opacity",
+                                                "stroke-width",
+                                                "text-anchor",
+                                                "text-decoration",
+                                                "text-rendering",
+                                                "unicode-bidi",
+                                                "vector-effect",
+                                                "visibility",
+                                                "word-spacing",
+                                                "writing-mode"};
+  for (std::string_view known : kNames) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+std::string_view TrimCssSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f";
+  std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// True when the declarations of `style` set `property`, itself or through its shorthand
+// ("font" for font-size, "marker" for marker-end).
+bool StyleSets(std::string_view style, std::string_view property) {
+  std::string_view shorthand;
+  if (property.starts_with("font-") && property != "font-size-adjust") shorthand = "font";
+  if (property.starts_with("marker-")) shorthand = "marker";
+  while (!style.empty()) {
+    std::size_t end = style.find(';');
+    std::string_view declaration = style.substr(0, end);
+    style = end == std::string_view::npos ? std::string_view() : style.substr(end + 1);
+    std::size_t colon = declaration.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = TrimCssSpace(declaration.substr(0, colon));
+    if (EqualsAsciiNoCase(name, property) ||
+        (!shorthand.empty() && EqualsAsciiNoCase(name, shorthand))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ElementName(NodeRef element) {
+  std::string name(element.prefix());
+  if (!name.empty()) name += ':';
+  name += element.data();
+  return name;
+}
 
 // The walk's state. Each element is looked at when it opens and when it closes; each text node
 // when it opens.
 class PlaceFinder {
  public:
   PlaceFinder(xmltree::Document& doc, std::span<const Action> actions)
-      : doc_(doc), actions_(actions), lastNode_(actions.size()) {
+      : doc_(doc), actions_(actions), lastNode_(actions.size()), facts_(actions.size()) {
     names_.reserve(actions.size());
     for (std::uint32_t id = 0; id < actions.size(); ++id) {
       const Action& action = actions[id];
@@ -41,13 +176,20 @@ class PlaceFinder {
       if (walk.closing()) {
         close(node);
       } else if (edits::IsElement(node)) {
-        if (!open(node)) return {{}, {}, std::move(err_)};
+        if (!open(node)) {
+          Places failed;
+          failed.err = std::move(err_);
+          return failed;
+        }
       } else if (edits::IsCharacterData(node)) {
         text(node);
       }
     }
     appendMissingTexts();
-    return group();
+    Places result = group();
+    result.labels = std::move(labels_);
+    result.facts = std::move(facts_);
+    return result;
   }
 
  private:
@@ -58,6 +200,9 @@ class PlaceFinder {
   struct OpenElement {
     std::size_t bindingsPushed = 0;
     bool textTarget = false;
+    // For a text target: the text content elements opened before it, to tell at its close
+    // whether one opened inside it.
+    std::size_t textElementsBefore = 0;
   };
   struct Waiting {
     std::uint32_t action;
@@ -66,6 +211,8 @@ class PlaceFinder {
 
   bool open(NodeRef element) {
     OpenElement frame;
+    std::string_view idValue;
+    bool hasLabel = false;
     attributeActions_.clear();
     edits::AttributeCursor attributes(element);
     edits::AttributeView a;
@@ -78,19 +225,27 @@ class PlaceFinder {
         ++frame.bindingsPushed;
         continue;
       }
-      if (a.local != "label" || a.prefix != "inkscape") continue;
+      if (a.local == "id" && a.prefix.empty()) {
+        idValue = a.value;
+        continue;
+      }
+      if (!IsLabelAttribute(a)) continue;
+      hasLabel = true;
+      noteLabel(a.value, element);
       auto entry = byLabel_.find(a.value);
       if (entry == byLabel_.end()) continue;
       for (std::uint32_t id : entry->second) {
         // An element that carries the same label twice is one place.
         if (lastNode_[id] == element) continue;
         lastNode_[id] = element;
+        ++facts_[id].elements;
         switch (actions_[id].kind) {
           case ActionKind::Rename:
             found_.push_back({id, {element}});
             break;
           case ActionKind::Text:
             waiting_.push_back({id, element});
+            waitingFor_.push_back({id, element});
             frame.textTarget = true;
             break;
           case ActionKind::Attribute:
@@ -99,9 +254,60 @@ class PlaceFinder {
         }
       }
     }
-    if (frame.textTarget) ++insideTextTargets_;
+    if (!hasLabel && !idValue.empty()) noteId(idValue, element);
+    const bool isTextElement = IsTextContentElement(element.data());
+    if (frame.textTarget) {
+      ++insideTextTargets_;
+      frame.textElementsBefore = textElements_;
+    }
+    if (isTextElement) ++textElements_;
+    if (!attributeActions_.empty()) noteStyles(element);
     open_.push_back(frame);
     return attributeActions_.empty() || placeAttributes(element);
+  }
+
+  void noteLabel(std::string_view label, NodeRef element) {
+    auto [entry, isNew] = labelIndex_.try_emplace(label, labels_.size());
+    if (isNew) labels_.push_back({std::string(label), 0, {}});
+    LabelFacts& facts = labels_[entry->second];
+    ++facts.elements;
+    std::string name = ElementName(element);
+    for (const std::string& known : facts.elementNames) {
+      if (known == name) return;
+    }
+    facts.elementNames.push_back(std::move(name));
+  }
+
+  void noteId(std::string_view id, NodeRef element) {
+    auto entry = byLabel_.find(id);
+    if (entry == byLabel_.end()) return;
+    for (std::uint32_t action : entry->second) {
+      std::string& name = facts_[action].elementWithIdAsLabel;
+      if (name.empty()) name = ElementName(element);
+    }
+  }
+
+  // An attribute action that the element's own style overrides is noted with that style.
+  void noteStyles(NodeRef element) {
+    std::string_view style;
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    bool found = false;
+    while (attributes.next(a)) {
+      if (a.local == "style" && a.prefix.empty()) {
+        style = a.value;
+        found = true;
+      }
+    }
+    if (!found) return;
+    for (std::uint32_t id : attributeActions_) {
+      const QualifiedName& name = names_[id];
+      ActionFacts& facts = facts_[id];
+      if (!name.prefix.empty() || !facts.elementWithStyle.empty()) continue;
+      if (!IsPresentationAttribute(name.local) || !StyleSets(style, name.local)) continue;
+      facts.elementWithStyle = ElementName(element);
+      facts.overridingStyle = std::string(style);
+    }
   }
 
   // Each attribute action finds the element's attributes of its name, or adds one; all that
@@ -183,6 +389,13 @@ class PlaceFinder {
     }
     if (!frame.textTarget) return;
     --insideTextTargets_;
+    if (textElements_ == frame.textElementsBefore) {
+      for (auto w = waitingFor_.rbegin(); w != waitingFor_.rend() && w->element == element; ++w) {
+        std::string& name = facts_[w->action].elementWithoutText;
+        if (name.empty()) name = ElementName(element);
+      }
+    }
+    while (!waitingFor_.empty() && waitingFor_.back().element == element) waitingFor_.pop_back();
     // A target that is still waiting holds no text node.
     while (!waiting_.empty() && waiting_.back().element == element) {
       textless_.push_back(waiting_.back());
@@ -237,6 +450,12 @@ class PlaceFinder {
   std::vector<edits::NewAttribute> added_;
   std::unordered_map<std::string_view, std::size_t> addedIndex_;
   std::vector<Found> found_;
+  // The facts: every label with its elements, and what each action reaches.
+  std::vector<LabelFacts> labels_;
+  std::unordered_map<std::string_view, std::size_t> labelIndex_;
+  std::vector<ActionFacts> facts_;
+  std::vector<Waiting> waitingFor_;  // text targets still open, innermost last
+  std::size_t textElements_ = 0;     // text content elements opened so far
   Error err_;
 };
 

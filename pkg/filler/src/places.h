@@ -8,6 +8,7 @@
 
 #include "svgfill/error.h"
 #include "svgfill/filler/action.h"
+#include "svgfill/filler/template_facts.h"
 #include "svgfill/xmltree/document.h"
 #include "tree_edits.h"
 
@@ -23,10 +24,15 @@ struct Place {
 struct Places {
   std::vector<Place> places;        // grouped by action, in the actions' order
   std::vector<std::size_t> starts;  // action i's places: [starts[i], starts[i + 1])
+  std::vector<LabelFacts> labels;   // every label of the document, in the order first carried
+  std::vector<ActionFacts> facts;   // one per action
   Error err;
 };
 
-// Resolves `actions` (already checked) in `doc`, and prepares the tree for them: text nodes
+// An element carries a label through an attribute with local name "label" in Inkscape's
+// namespace, whatever its prefix, or with the prefix "inkscape" (as svgfill's own fill reads
+// labels).
+// Resolves `actions` (already checked) in `doc`, gathers the facts of the template, and prepares the tree for them: text nodes
 // that only become empty are emptied, CDATA sections that are set become text, and missing
 // text nodes and attributes are added. The work is linear in the size of the tree and of the
 // actions, however the labels nest.

@@ -137,6 +137,18 @@ std::size_t Template::placeCount(std::size_t action) const {
   return state_->places.starts.at(action + 1) - state_->places.starts[action];
 }
 
+Error Template::check(std::size_t action, std::string_view value) const {
+  return CheckValue(state_->actions.at(action), value);
+}
+
+const std::vector<LabelFacts>& Template::labels() const noexcept {
+  return state_->places.labels;
+}
+
+const ActionFacts& Template::facts(std::size_t action) const {
+  return state_->places.facts.at(action);
+}
+
 Error Template::set(std::size_t action, std::string_view value) {
   if (Error err = CheckValue(state_->actions.at(action), value)) return err;
   state_->values[action].assign(value.begin(), value.end());

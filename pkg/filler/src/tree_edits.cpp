@@ -29,7 +29,7 @@ bool AttributeCursor::next(AttributeView& out) {
   }
   if (at_ == end_) return false;
   const XmlAttr a = *at_;
-  out = {a.space, a.local, a.value, index_};
+  out = {a.space, a.local, a.value, index_, a.namespaceUri};
   ++at_;
   ++index_;
   return true;

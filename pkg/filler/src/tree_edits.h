@@ -28,6 +28,7 @@ struct AttributeView {
   std::string_view local;
   std::string_view value;
   std::size_t index = 0;
+  std::string_view namespaceUri;  // resolved; empty for an undeclared prefix or none
 };
 
 // The attributes of an element in their order, one step each, however they are stored.

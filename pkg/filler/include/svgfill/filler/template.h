@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 #include <string_view>
 
 #include "svgfill/byte_source.h"
 #include "svgfill/error.h"
 #include "svgfill/export.h"
 #include "svgfill/filler/action.h"
+#include "svgfill/filler/template_facts.h"
 #include "svgfill/output_sink.h"
 
 namespace svgfill::filler {
@@ -39,7 +41,9 @@ struct TemplateResult {
 //   takes the value; an element without one gets it as its last attribute, written with the
 //   prefix, which must then be declared on the element or an ancestor ("xml" always is).
 // Actions are applied in their order, so where two change the same place the later one wins. A
-// label that no element carries changes nothing.
+// label that no element carries changes nothing. An element carries a label through an
+// attribute with local name "label" in Inkscape's namespace, under whatever prefix the document
+// binds to it, or with the prefix "inkscape" (as Fill reads labels).
 class SVGFILL_API Template {
  public:
   // Reads `svg` (to its end, without closing it) and resolves `actions`.
@@ -66,6 +70,13 @@ class SVGFILL_API Template {
   // Errors: InvalidArgument for a value the action cannot take, as Read checks them; the action
   // keeps its previous value.
   [[nodiscard]] Error set(std::size_t action, std::string_view value);
+
+  // Whether action `action` would take `value`, as set() checks it, without setting it.
+  [[nodiscard]] Error check(std::size_t action, std::string_view value) const;
+
+  // Every label of the template, in the order first carried, and what action `action` reaches.
+  [[nodiscard]] const std::vector<LabelFacts>& labels() const noexcept;
+  [[nodiscard]] const ActionFacts& facts(std::size_t action) const;
 
   // Writes the document with the current values to `sink`, in pieces as it is formed, without
   // a line feed after it. Returns false when the sink refused a piece (nothing is written after
