@@ -2,6 +2,8 @@
 // values from the command line, once or for every row of a CSV file.
 #include <unistd.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +35,13 @@ int Print(std::string_view text) {
   return Fail(svgfill::merge::SystemError("write", "standard output", out.errorNumber()));
 }
 
-}  // namespace
+// Said without making a string, which might need the memory that ran out.
+int FailForWantOfMemory() {
+  (void)svgfill::xmltree::FdSink(STDERR_FILENO).write("svgfill-merge: out of memory\n");
+  return 2;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   using namespace svgfill::merge;
   std::vector<std::string_view> argList(argv + 1, argv + argc);
   ParsedArguments parsed = ParseArguments(argList);
@@ -45,5 +51,20 @@ int main(int argc, char** argv) {
   if (args.version) return Print("svgfill-merge " + std::string(svgfill::Version()) + "\n");
 
   svgfill::Error err = args.rows ? WriteDocumentPerRow(args) : WriteOneDocument(args);
+  if (err.kind() == svgfill::ErrorKind::OutOfMemory) return FailForWantOfMemory();
   return err ? Fail(err) : 0;
+}
+
+}  // namespace
+
+// An allocation of the command's own that fails (a huge row, a long path) throws; by the time
+// it is caught here, what the merge held is released and a temporary file it was writing is
+// removed.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return FailForWantOfMemory();
 }

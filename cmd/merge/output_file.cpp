@@ -79,7 +79,11 @@ OutputFiles::~OutputFiles() = default;
 
 Error OutputFiles::writeTo(int fd, const std::string& name, const DocumentWriter& document) {
   sink_.reset(fd);
-  if (!document(sink_) || !sink_.flush()) return SystemError("write", name, sink_.errorNumber());
+  if (!document(sink_) || !sink_.flush()) {
+    // A document that failed with a sink that did not is one the template could not form.
+    if (sink_.errorNumber() == 0) return OutOfMemoryError();
+    return SystemError("write", name, sink_.errorNumber());
+  }
   return {};
 }
 

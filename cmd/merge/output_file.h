@@ -25,7 +25,8 @@ class OutputFiles {
   // symbolic link to a regular file stays, and its target is replaced); on any failure the new
   // file is removed and `path` is left as it was. A replaced file keeps its permission bits. A
   // device, pipe or socket is opened and written directly, never replaced.
-  // Errors: "open PATH: ...", "write PATH: ...", "rename PATH: ..." and so on.
+  // Errors: "open PATH: ...", "write PATH: ...", "rename PATH: ..." and so on; OutOfMemory
+  // when the document could not be formed for want of memory.
   [[nodiscard]] Error write(const std::string& path, const DocumentWriter& document);
 
   // Writes what `document` gives to the open descriptor `fd`, named `name` in messages.
