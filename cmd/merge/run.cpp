@@ -12,6 +12,7 @@
 #include "out_pattern.h"
 #include "output_file.h"
 #include "progress.h"
+#include "safe_path.h"
 #include "svgfill/filler/template.h"
 #include "svgfill/xmltree/names.h"
 
@@ -130,6 +131,8 @@ Error WriteDocumentPerRow(const Arguments& args) {
   Template& filled = *read.filled;
 
   OutputFiles files;
+  FolderBeneath folder(pattern.folderEnd());
+  OutputPlace place;
   const DocumentWriter writer = WriterOf(filled);
   Progress progress(STDERR_FILENO);
   std::string path;
@@ -150,7 +153,8 @@ Error WriteDocumentPerRow(const Arguments& args) {
       if (Error err = filled.set(firstColumn + i, cells[i])) return rowError(std::move(err));
     }
     if (Error err = pattern.expand(row, cells, path)) return rowError(std::move(err));
-    if (Error err = files.write(path, writer)) {
+    if (Error err = folder.open(path, place)) return rowError(std::move(err));
+    if (Error err = files.write(place, path, writer)) {
       progress.interrupt();
       return err;
     }

@@ -422,6 +422,90 @@ def output_cases(merge, checker):
         shutil.rmtree(workdir)
 
 
+def tree_of(workdir):
+    """Every file, folder and symbolic link under `workdir`, links not followed: {path: bytes},
+    "folder" or ("link", target)."""
+    found = {}
+    for folder, dirs, names in os.walk(workdir):
+        for name in dirs + names:
+            path = os.path.join(folder, name)
+            key = os.path.relpath(path, workdir)
+            if os.path.islink(path):
+                found[key] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                found[key] = "folder"
+            else:
+                with open(path, "rb") as f:
+                    found[key] = f.read()
+    return found
+
+
+def links_below_the_pattern(merge, checker):
+    """--out follows no symbolic link below the pattern's own folder: not as a folder, not as
+    the file. The folder the pattern names may be a link; a real folder below it is fine."""
+    secret = b"not to be replaced"
+    for (name, links, rows, pattern, stderr_line, status, produced) in [
+        # name, links {path: target}, rows, pattern, first stderr line, status, files made
+        ("the file is a link to a file outside", {"out/evil.svg": "../outside/secret.svg"},
+         b"name\nA\nevil\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 2 (line 3): open out/evil.svg: is a symbolic link, which "
+         "--out does not follow", 2, {"out/A.svg": badge(b"A")}),
+        ("the file is a link to a file not there yet", {"out/new.svg": "../outside/new.svg"},
+         b"name\nnew\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/new.svg: is a symbolic link, which "
+         "--out does not follow", 2, {}),
+        ("the file is a link inside the folder", {"out/B.svg": "A.svg"},
+         b"name\nA\nB\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 2 (line 3): open out/B.svg: is a symbolic link, which "
+         "--out does not follow", 2, {"out/A.svg": badge(b"A")}),
+        ("a folder is a link to a folder outside", {"out/d": "../outside/dir"},
+         b"g,name\nd,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/d/A.svg: out/d is a symbolic link, "
+         "which --out does not follow", 2, {}),
+        ("a fixed name after a placeholder is a link", {"out/real/sub": "../../outside/dir"},
+         b"g,name\nreal,A\n", "out/{g}/sub/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/real/sub/A.svg: out/real/sub is a "
+         "symbolic link, which --out does not follow", 2, {}),
+        ("the file of a pattern without placeholders is a link", {"out/all.svg": "../outside/secret.svg"},
+         b"name\nA\n", "out/all.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/all.svg: is a symbolic link, which "
+         "--out does not follow", 2, {}),
+        # The other side: the pattern's own folder is followed, and real folders below it.
+        ("the pattern's folder is a link", {"linked": "out"}, b"name\nA\n", "linked/{name}.svg",
+         "", 0, {"out/A.svg": badge(b"A")}),
+        ("the pattern's folder ends in a link", {"out/inner": "../outside/dir"}, b"name\nA\n",
+         "out/inner/{name}.svg", "", 0, {"outside/dir/A.svg": badge(b"A")}),
+        ("real folders below the pattern's", {}, b"g,name\nreal,A\n", "out/{g}/deep/{name}.svg",
+         "", 0, {"out/real/deep/A.svg": badge(b"A")}),
+        ("a file where a folder should be", {}, b"g,name\nf.svg,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/f.svg/A.svg: not a directory", 2, {}),
+        ("a folder where the file should be", {}, b"g\nreal\n", "out/{g}",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/real: is a directory", 2, {}),
+        ("a missing folder", {}, b"g,name\nnone,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/none/A.svg: no such file or directory",
+         2, {}),
+    ]:
+        workdir = make_workdir({"b.svg": BADGE, "rows.csv": rows, "outside/secret.svg": secret,
+                                "out/f.svg": b"f", "out/real/deep/x": b""})
+        try:
+            os.mkdir(os.path.join(workdir, "outside", "dir"))
+            for path, target in links.items():
+                os.symlink(target, os.path.join(workdir, path))
+            before = tree_of(workdir)
+            proc = run(merge, workdir, ["--rows", "rows.csv", "--out", pattern, "b.svg"], None)
+            errors = checker.compare(proc, b"", stderr_line, status)
+            expected = dict(before)
+            expected.update(produced)
+            after = tree_of(workdir)
+            if after != expected:
+                errors.append("files: extra %s, missing %s, differing %s" % (
+                    sorted(set(after) - set(expected)), sorted(set(expected) - set(after)),
+                    sorted(p for p in expected if p in after and after[p] != expected[p])))
+            checker.report("--out: " + name, errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
 def full_file_system(merge, checker):
     """-o and --out on a file system too small for the document: no file, whole or partial."""
     name = "a full file system leaves no partial file"
@@ -542,6 +626,7 @@ def main():
     run_cases(merge, version, checker)
     same_as_first_command(merge, svgfill, examples, checker)
     output_cases(merge, checker)
+    links_below_the_pattern(merge, checker)
     full_file_system(merge, checker)
     interrupted_merge(merge, checker)
     progress_on_a_terminal(merge, checker)
