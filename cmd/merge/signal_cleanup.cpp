@@ -22,7 +22,25 @@ volatile std::sig_atomic_t gReady = 0;
 sigset_t gHandled;  // the signals given the handler
 bool gInstalled = false;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// False for the signals whose default action leaves the process running (it ignores, stops or
+// continues it) and for the two that cannot be caught; true for every other, the real-time
+// signals included.
+bool EndsTheProcess(int signal) {
+  switch (signal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      return true;
+  }
+}
 
 extern "C" void RemoveTemporaryAndEnd(int signal) {
   // Only calls that are safe in a handler: unlinkat, sigaction, raise, sigprocmask.
@@ -46,12 +64,21 @@ void InstallSignalCleanup() {
   if (gInstalled) return;
   gInstalled = true;
   sigemptyset(&gHandled);
-  for (int signal : kEndingSignals) sigaddset(&gHandled, signal);
-  for (int signal : kEndingSignals) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (!EndsTheProcess(signal)) continue;
+    struct sigaction current {};
+    // A number the C library keeps for itself, or none at all, is refused here.
+    if (::sigaction(signal, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    sigaddset(&gHandled, signal);
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&gHandled, signal) != 1) continue;
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndEnd;
+    // Every handled signal waits while one is handled: the first one ends the process.
     action.sa_mask = gHandled;
-    ::sigaction(signal, &action, nullptr);
+    if (::sigaction(signal, &action, nullptr) != 0) sigdelset(&gHandled, signal);
   }
 }
 

@@ -6,9 +6,12 @@
 
 namespace svgfill::merge {
 
-// Gives SIGINT, SIGTERM and SIGHUP a handler that removes the current temporary file, puts the
-// default action back and raises the signal again, so that the process still ends by it.
-// Installing twice changes nothing.
+// Gives every signal whose default action ends the process a handler that removes the current
+// temporary file, puts the default action back and raises the signal again, so that the process
+// still ends by it (its exit status names the signal, a core is dumped where it would be). A
+// signal the process was started ignoring stays ignored, and one another part of the program
+// handles (a sanitizer's, say) keeps its handler. SIGKILL cannot be caught: it leaves the
+// temporary. Installing twice changes nothing.
 void InstallSignalCleanup();
 
 // Creates the file `name` (exclusively, for writing, mode 0666 before the umask) in the folder

@@ -581,6 +581,134 @@ def interrupted_merge(merge, checker):
         shutil.rmtree(workdir)
 
 
+def ending_signals():
+    """Every signal whose default action ends the process and that can be caught. With the
+    sanitizers, whose own handlers take the signals of faults, those are left out."""
+    names = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE",
+             "SIGUSR1", "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
+             "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGSYS"]
+    if os.environ.get("SVGFILL_SANITIZED"):
+        names = [n for n in names if n not in ("SIGSEGV", "SIGBUS", "SIGFPE")]
+    found = [(n, getattr(signal, n)) for n in names if hasattr(signal, n)]
+    # The first and the last real-time signal.
+    return found + [("SIGRTMIN", signal.SIGRTMIN), ("SIGRTMAX", signal.SIGRTMAX)]
+
+
+def no_core_dumps():
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def signal_while_writing(merge, checker):
+    """Each ending signal, sent while a file is being written: the merge ends by that signal,
+    and the folder holds whole files only, no temporary one. The merge is stopped when its
+    temporary is seen, so that the signal meets it in the middle of writing a file."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 3000000 + b"</desc></svg>")
+    whole = big_expected(big)
+    workdir = make_workdir({"big.svg": big, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(200))})
+    out = os.path.join(workdir, "out")
+    try:
+        for name, number in ending_signals():
+            os.mkdir(out)
+            proc = subprocess.Popen(
+                merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"], cwd=workdir,
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=no_core_dumps)
+            errors, caught = [], False
+            deadline = time.monotonic() + 60
+            while not caught and proc.poll() is None and time.monotonic() < deadline:
+                if not any(n.startswith(".svgfill-merge.") for n in os.listdir(out)):
+                    continue
+                os.kill(proc.pid, signal.SIGSTOP)
+                os.waitpid(proc.pid, os.WUNTRACED)
+                caught = any(n.startswith(".svgfill-merge.") for n in os.listdir(out))
+                if caught:
+                    os.kill(proc.pid, number)
+                os.kill(proc.pid, signal.SIGCONT)
+            if not caught:
+                proc.kill()
+                errors.append("no temporary file seen while the merge ran")
+            proc.communicate(timeout=60)
+            if caught and proc.returncode != -number:
+                errors.append("status %d, expected the signal (%d)" % (proc.returncode, -number))
+            left = sorted(os.listdir(out))
+            temporary = [n for n in left if n.startswith(".")]
+            if temporary:
+                errors.append("temporary files left: %s" % temporary)
+            for n in sorted(set(left) - set(temporary)):
+                with open(os.path.join(out, n), "rb") as f:
+                    data = f.read()
+                value = b"R%d" % (int(n.split(".")[0]) - 1)
+                if data != whole.replace(b">NAME<", b">" + value + b"<"):
+                    errors.append("%s is not whole: %d bytes" % (n, len(data)))
+            shutil.rmtree(out)
+            checker.report("%s while a file is written removes it" % name, errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
+def file_size_limit(merge, checker):
+    """A file larger than the process may write: the system's signal (SIGXFSZ) ends the merge
+    and removes the file begun; with the signal ignored, the write fails instead. A file within
+    the limit is written."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 300000 + b"</desc></svg>")
+    whole = big_expected(big)
+    for limit, ignored, status, stderr_line in [
+            (len(whole), False, 0, ""),
+            (len(whole) - 1, False, -signal.SIGXFSZ, ""),
+            (len(whole) - 1, True, 2, "svgfill-merge: write out/1.svg: file too large")]:
+        workdir = make_workdir({"big.svg": big, "rows.csv": b"name\nNAME\n", "out/x": b""})
+        try:
+            def limited(size=limit, ignore=ignored):
+                import resource
+                no_core_dumps()
+                resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+                if ignore:
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            proc = subprocess.run(merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"],
+                                  cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  preexec_fn=limited, timeout=60)
+            errors = checker.compare(proc, b"", stderr_line, status)
+            expected = {"x": b""}
+            if status == 0:
+                expected["1.svg"] = whole
+            found = {n: open(os.path.join(workdir, "out", n), "rb").read()
+                     for n in os.listdir(os.path.join(workdir, "out"))}
+            if found != expected:
+                errors.append("left %s, expected %s" % (sorted(found), sorted(expected)))
+            checker.report("a file size limit of %d bytes%s" % (
+                limit, ", SIGXFSZ ignored" if ignored else ""), errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
+def ignored_signal_stays_ignored(merge, checker):
+    """A signal the merge was started ignoring (as nohup does with SIGHUP) does not end it."""
+    workdir = make_workdir({"b.svg": BADGE, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(3000))})
+    try:
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"],
+                                cwd=workdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        deadline = time.monotonic() + 30
+        while not os.path.exists(os.path.join(workdir, "2.svg")) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        sent = proc.poll() is None
+        if sent:
+            proc.send_signal(signal.SIGHUP)
+        proc.communicate(timeout=60)
+        errors = []
+        if proc.returncode != 0:
+            errors.append("status %d, expected 0" % proc.returncode)
+        if not sent:
+            print("note: the merge ended before SIGHUP was sent")
+        if len([n for n in os.listdir(workdir) if n.endswith(".svg")]) != 3001:
+            errors.append("not every row was written")
+        checker.report("an ignored SIGHUP stays ignored", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
 def progress_on_a_terminal(merge, checker):
     """On a terminal standard error shows the rows done; elsewhere it says nothing (the cases
     above check that)."""
@@ -629,6 +757,9 @@ def main():
     links_below_the_pattern(merge, checker)
     full_file_system(merge, checker)
     interrupted_merge(merge, checker)
+    signal_while_writing(merge, checker)
+    file_size_limit(merge, checker)
+    ignored_signal_stays_ignored(merge, checker)
     progress_on_a_terminal(merge, checker)
     print("%d passed, %d failed" % (checker.count - len(checker.failures), len(checker.failures)))
     return 1 if checker.failures else 0
