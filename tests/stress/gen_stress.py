@@ -18,6 +18,7 @@ mostly names). Correctness only: the time it prints is for the record.
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -274,7 +275,7 @@ def merge_out_of_memory_inputs():
 
 def run_merge_out_of_memory(merge, directory):
     """svgfill-merge under the same limits: every run writes both documents whole, or ends with
-    "svgfill-merge: out of memory" and status 2, leaving only whole documents and no temporary
+    "svgfill-merge: out of memory" (after the row, when it was its value) and status 2, leaving only whole documents and no temporary
     file; never an abort. Returns the list of problems."""
     import resource
     import shutil
@@ -307,7 +308,8 @@ def run_merge_out_of_memory(merge, directory):
                 limit_mb, partial))
         if proc.returncode == 0 and left == whole and not proc.stderr:
             outcomes.add('written')
-        elif proc.returncode == 2 and proc.stderr == b'svgfill-merge: out of memory\n':
+        elif proc.returncode == 2 and re.fullmatch(
+                rb'svgfill-merge: (rows\.csv: row [12] \(line [23]\): )?out of memory\n', proc.stderr):
             outcomes.add('out of memory')
         elif proc.returncode == 127 or (proc.returncode < 0 and limit_mb <= 8 and not proc.stderr):
             # Too little even to load the program: the loader's own failure, not ours.
