@@ -581,15 +581,20 @@ def interrupted_merge(merge, checker):
         shutil.rmtree(workdir)
 
 
-def ending_signals():
+def ending_signals(emulated):
     """Every signal whose default action ends the process and that can be caught. With the
-    sanitizers, whose own handlers take the signals of faults, those are left out."""
+    sanitizers, whose own handlers take the signals of faults, those are left out; through an
+    emulator (qemu's user mode), which takes the signals of faults and some real-time signals
+    for itself, those are."""
     names = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE",
              "SIGUSR1", "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
              "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGSYS"]
-    if os.environ.get("SVGFILL_SANITIZED"):
-        names = [n for n in names if n not in ("SIGSEGV", "SIGBUS", "SIGFPE")]
+    faults = ("SIGSEGV", "SIGBUS", "SIGFPE") + (("SIGILL",) if emulated else ())
+    if os.environ.get("SVGFILL_SANITIZED") or emulated:
+        names = [n for n in names if n not in faults]
     found = [(n, getattr(signal, n)) for n in names if hasattr(signal, n)]
+    if emulated:
+        return found
     # The first and the last real-time signal.
     return found + [("SIGRTMIN", signal.SIGRTMIN), ("SIGRTMAX", signal.SIGRTMAX)]
 
@@ -599,7 +604,7 @@ def no_core_dumps():
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
-def signal_while_writing(merge, checker):
+def signal_while_writing(merge, emulated, checker):
     """Each ending signal, sent while a file is being written: the merge ends by that signal,
     and the folder holds whole files only, no temporary one. The merge is stopped when its
     temporary is seen, so that the signal meets it in the middle of writing a file."""
@@ -609,7 +614,7 @@ def signal_while_writing(merge, checker):
         b"R%d\n" % i for i in range(200))})
     out = os.path.join(workdir, "out")
     try:
-        for name, number in ending_signals():
+        for name, number in ending_signals(emulated):
             os.mkdir(out)
             proc = subprocess.Popen(
                 merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"], cwd=workdir,
@@ -757,7 +762,7 @@ def main():
     links_below_the_pattern(merge, checker)
     full_file_system(merge, checker)
     interrupted_merge(merge, checker)
-    signal_while_writing(merge, checker)
+    signal_while_writing(merge, bool(emulator), checker)
     file_size_limit(merge, checker)
     ignored_signal_stays_ignored(merge, checker)
     progress_on_a_terminal(merge, checker)
