@@ -1,10 +1,10 @@
 #include "checks.h"
 
-#include <sys/stat.h>
 
 #include <unordered_map>
 #include <unordered_set>
 
+#include "safe_path.h"
 #include "svgfill/xmltree/names.h"
 #include "text_display.h"
 
@@ -116,6 +116,8 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
   std::vector<std::string_view> cells(columns);
   std::unordered_map<std::string_view, std::size_t> byPath;  // into plan.selected
   std::unordered_set<std::string> folders;
+  FolderBeneath beneath(plan.pattern != nullptr ? plan.pattern->folderEnd() : std::string::npos);
+  OutputPlace place;
   std::string path;
   plan.refused.assign(plan.selected.size(), false);
   plan.paths.clear();
@@ -161,15 +163,15 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
       plan.refused[i] = true;
       continue;
     }
-    // Folders are not made: each must be there.
-    std::size_t slash = written.rfind('/');
-    if (slash == std::string_view::npos) continue;
-    std::string folder(written.substr(0, slash == 0 ? 1 : slash));
-    if (!folders.insert(folder).second) continue;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      findings.add("--out: the folder " + QuoteString(folder) + " of " + QuoteString(written) +
-                   " (" + rows.place(plan.selected[i]) + ") is not there; folders are not made");
+    // Folders are not made: each must be there, and reached as the merge will write there,
+    // without a symbolic link below the pattern's folder. Each is opened once, with the first
+    // path into it; the files themselves are looked at as they are written.
+    const std::size_t slash = written.rfind('/');
+    if (slash == std::string_view::npos || plan.pattern == nullptr) continue;
+    if (!folders.insert(std::string(written.substr(0, slash == 0 ? 1 : slash))).second) continue;
+    if (Error err = beneath.open(std::string(written), place)) {
+      findings.addRow(rows.name + ": " + rows.place(plan.selected[i]) + ": " + UserMessage(err));
+      plan.refused[i] = true;
     }
   }
 }

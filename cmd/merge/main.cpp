@@ -2,6 +2,8 @@
 // values from the command line, once or for every row of a CSV or JSON file.
 #include <unistd.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +24,7 @@ int Print(std::string_view text) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   using namespace svgfill::merge;
   std::vector<std::string_view> argList(argv + 1, argv + argc);
   ParsedArguments parsed = ParseArguments(argList);
@@ -36,4 +36,18 @@ int main(int argc, char** argv) {
   if (args.help) return Print(HelpText());
   if (args.version) return Print("svgfill-merge " + std::string(svgfill::Version()) + "\n");
   return Run(args);
+}
+
+}  // namespace
+
+// An allocation of the command's own that fails (a huge row, a long path) throws; by the time
+// it is caught here, what the merge held is released and a temporary file it was writing is
+// removed.
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return svgfill::merge::FailForWantOfMemory();
 }

@@ -198,4 +198,9 @@ Error OutPattern::expand(std::uint64_t row, std::span<const std::string_view> ce
                 ": the value makes a name of the path " + badName + ": " + QuoteString(path));
 }
 
+std::size_t OutPattern::folderEnd() const {
+  if (pieces_.empty() || pieces_.front().kind != Piece::Kind::Literal) return std::string::npos;
+  return pieces_.front().literal.rfind('/');
+}
+
 }  // namespace svgfill::merge

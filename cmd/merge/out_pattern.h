@@ -32,6 +32,12 @@ class OutPattern {
   [[nodiscard]] Error expand(std::uint64_t row, std::span<const std::string_view> cells,
                              std::string& path) const;
 
+  // Where the pattern's own folder ends in every path it gives: the position of the last "/"
+  // in its text before the first placeholder (in the whole text, if it has none), or
+  // std::string::npos when there is no "/" there and the folder is the working one. What comes
+  // after it may have been made by someone else; FolderBeneath opens it.
+  [[nodiscard]] std::size_t folderEnd() const;
+
  private:
   struct Piece {
     enum class Kind : unsigned char { Literal, RowNumber, Column, Slug } kind;

@@ -1,60 +1,21 @@
 #include "output_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <utility>
 
+#include "descriptor.h"
+#include "signal_cleanup.h"
 #include "system_error.h"
 
 namespace svgfill::merge {
 
 namespace {
-
-// The temporary file being written, removed by the handler of a signal that ends the process,
-// so that an interrupted merge leaves no partial file behind. The handler looks at the path
-// only while gTempReady is set, which is cleared while the path changes.
-char gTempPath[PATH_MAX + 1];
-volatile std::sig_atomic_t gTempReady = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RemoveTempAndDie(int signal) {
-  if (gTempReady != 0) ::unlink(gTempPath);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-void InstallSignalCleanup() {
-  for (int signal : kEndingSignals) {
-    struct sigaction action {};
-    action.sa_handler = RemoveTempAndDie;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-void Announce(const std::string& path) {
-  gTempReady = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  // A path too long for the buffer fails to open anyway.
-  if (path.size() > PATH_MAX) return;
-  std::memcpy(gTempPath, path.c_str(), path.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  gTempReady = 1;
-}
-
-void Forget() {
-  gTempReady = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-}
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -63,11 +24,56 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int CloseDescriptor(int fd) {
   // close() is not repeated after EINTR: on Linux the descriptor is gone either way.
   int r = ::close(fd);
   return r == 0 || errno == EINTR ? 0 : errno;
 }
+
+// The temporary file being written, removed unless it was renamed into place: on an error, and
+// when an exception (a failed allocation) passes.
+class Temporary {
+ public:
+  explicit Temporary(int folder) : folder_(folder) {}
+  ~Temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (made_ && !renamed_) ::unlinkat(folder_, name_, 0);
+    if (made_) ForgetTemporary();
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+
+  // Creates `name`; the errno when it could not be.
+  [[nodiscard]] int create(const std::string& name) {
+    int error = 0;
+    fd_ = CreateTemporary(folder_, name.c_str(), error);
+    if (fd_ < 0) return error;
+    made_ = true;
+    name_ = name.c_str();
+    return 0;
+  }
+  [[nodiscard]] int fd() const { return fd_; }
+  // Closes the file; the errno of a failed close, or 0.
+  [[nodiscard]] int close() { return CloseDescriptor(std::exchange(fd_, -1)); }
+  // Renames the file to `name` in its folder; the errno of a failed rename, or 0.
+  [[nodiscard]] int renameTo(const std::string& name) {
+    if (::renameat(folder_, name_, folder_, name.c_str()) != 0) return errno;
+    renamed_ = true;
+    return 0;
+  }
+
+ private:
+  int folder_;
+  int fd_ = -1;
+  const char* name_ = nullptr;  // the caller's string, which outlives this
+  bool made_ = false;
+  bool renamed_ = false;
+};
 
 }  // namespace
 
@@ -79,77 +85,90 @@ OutputFiles::~OutputFiles() = default;
 
 Error OutputFiles::writeTo(int fd, const std::string& name, const DocumentWriter& document) {
   sink_.reset(fd);
-  if (!document(sink_) || !sink_.flush()) return SystemError("write", name, sink_.errorNumber());
+  if (!document(sink_) || !sink_.flush()) {
+    // A document that failed with a sink that did not is one the template could not form.
+    if (sink_.errorNumber() == 0) return OutOfMemoryError();
+    return SystemError("write", name, sink_.errorNumber());
+  }
   return {};
 }
 
 Error OutputFiles::write(const std::string& path, const DocumentWriter& document) {
   struct stat st {};
+  std::string target = path;
+  unsigned mode = 0;
+  const unsigned* keptMode = nullptr;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return SystemError("open", path, EISDIR);
-    if (!S_ISREG(st.st_mode)) return writeDirectly(path, document);
-    int mode = static_cast<int>(st.st_mode & 07777);
+    if (!S_ISREG(st.st_mode)) {
+      int fd = -1;
+      do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0) return SystemError("open", path, errno);
+      return writeDirectly(fd, path, document);
+    }
+    mode = st.st_mode & 07777;
+    keptMode = &mode;
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       // The link stays: its target is what gets replaced.
       std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
       if (resolved == nullptr) return SystemError("open", path, errno);
-      return writeAndRename(path, resolved.get(), &mode, document);
+      target = resolved.get();
     }
-    return writeAndRename(path, path, &mode, document);
+  } else if (errno != ENOENT) {
+    return SystemError("open", path, errno);
   }
-  if (errno != ENOENT) return SystemError("open", path, errno);
-  return writeAndRename(path, path, nullptr, document);
+  Descriptor folder(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return SystemError("open", path, errno);
+  return writeAndRename(folder.get(), NameOf(target), path, keptMode, document);
 }
 
-Error OutputFiles::writeDirectly(const std::string& path, const DocumentWriter& document) {
+Error OutputFiles::write(const OutputPlace& place, const std::string& path,
+                         const DocumentWriter& document) {
+  switch (place.kind) {
+    case OutputPlace::Kind::Missing:
+      return writeAndRename(place.folder, place.name, path, nullptr, document);
+    case OutputPlace::Kind::Regular:
+      return writeAndRename(place.folder, place.name, path, &place.mode, document);
+    case OutputPlace::Kind::Special:
+      break;
+  }
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    fd = ::openat(place.folder, place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return SystemError("open", path, errno);
+  return writeDirectly(fd, path, document);
+}
+
+Error OutputFiles::writeDirectly(int fd, const std::string& path, const DocumentWriter& document) {
+  Descriptor file(fd);
   Error err = writeTo(fd, path, document);
-  int closeError = CloseDescriptor(fd);
+  int closeError = CloseDescriptor(file.release());
   if (!err && closeError != 0) err = SystemError("close", path, closeError);
   return err;
 }
 
-Error OutputFiles::writeAndRename(const std::string& path, const std::string& target,
-                                  const int* mode, const DocumentWriter& document) {
-  // A hidden name in the target's folder, so that the rename stays in one file system.
-  const std::string folder = FolderOf(target);
-  const std::string prefix = folder + "/.svgfill-merge." + pid_ + ".";
-  int fd = -1;
+Error OutputFiles::writeAndRename(int folder, const std::string& name, const std::string& path,
+                                  const unsigned* mode, const DocumentWriter& document) {
+  // A hidden name in the file's folder, so that the rename stays in one file system.
+  Temporary temp(folder);
   for (;;) {
-    tempPath_ = prefix + std::to_string(++tempCount_) + ".tmp";
-    // The signals that end a merge wait while the file is made, and it is handed to their
-    // handler only once it is ours: the handler never misses it, nor removes another's.
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (int signal : kEndingSignals) sigaddset(&ending, signal);
-    ::sigprocmask(SIG_BLOCK, &ending, &previous);
-    fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    int openError = errno;
-    if (fd >= 0) Announce(tempPath_);
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (fd >= 0) break;
-    if (openError == EEXIST || openError == EINTR) continue;
-    return SystemError("open", path, openError);
+    tempName_ = ".svgfill-merge." + pid_ + "." + std::to_string(++tempCount_) + ".tmp";
+    int error = temp.create(tempName_);
+    if (error == 0) break;
+    if (error == EEXIST || error == EINTR) continue;
+    return SystemError("open", path, error);
   }
-
-  Error err;
-  if (mode != nullptr && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) {
-    err = SystemError("chmod", path, errno);
+  if (mode != nullptr && ::fchmod(temp.fd(), static_cast<mode_t>(*mode)) != 0) {
+    return SystemError("chmod", path, errno);
   }
-  if (!err) err = writeTo(fd, path, document);
-  int closeError = CloseDescriptor(fd);
-  if (!err && closeError != 0) err = SystemError("close", path, closeError);
-  if (!err && ::rename(tempPath_.c_str(), target.c_str()) != 0) {
-    err = SystemError("rename", path, errno);
-  }
-  if (err) ::unlink(tempPath_.c_str());
-  Forget();
-  return err;
+  if (Error err = writeTo(temp.fd(), path, document)) return err;
+  if (int error = temp.close()) return SystemError("close", path, error);
+  if (int error = temp.renameTo(name)) return SystemError("rename", path, error);
+  return {};
 }
 
 }  // namespace svgfill::merge

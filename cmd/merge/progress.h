@@ -11,6 +11,11 @@ class Progress {
  public:
   // Shows progress on `fd` when it is a terminal.
   explicit Progress(int fd);
+  // Ends a line left unfinished (the merge ended by an exception), so that what follows stands
+  // on a line of its own.
+  ~Progress() { interrupt(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
 
   // One more row is done. The line is rewritten at most ten times a second.
   void rowDone();

@@ -14,6 +14,7 @@
 #include "progress.h"
 #include "report.h"
 #include "row_table.h"
+#include "safe_path.h"
 #include "svgfill/filler/template.h"
 #include "system_error.h"
 #include "svgfill/xmltree/names.h"
@@ -119,6 +120,7 @@ Error Refuse(std::string message) {
 }
 
 int Fail(const Error& err) {
+  if (err.kind() == ErrorKind::OutOfMemory) return FailForWantOfMemory();
   PrintMessage(err.message());
   return 2;
 }
@@ -249,6 +251,8 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
   PrintFindings(findings);
 
   OutputFiles files;
+  FolderBeneath folder(pattern.folderEnd());
+  OutputPlace place;
   const DocumentWriter writer = WriterOf(filled);
   Progress progress(STDERR_FILENO);
   std::vector<std::uint64_t> skipped;
@@ -266,7 +270,13 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
         return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
       }
     }
-    if (Error err = files.write(std::string(plan.path(i)), writer)) {
+    const std::string path(plan.path(i));
+    if (Error err = folder.open(path, place)) {
+      progress.interrupt();
+      if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
+      return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
+    }
+    if (Error err = files.write(place, path, writer)) {
       progress.interrupt();
       return Fail(err);
     }
@@ -302,6 +312,12 @@ int Run(const Arguments& args) {
   for (const Action& action : plan.actions)
     plan.origins.push_back({false, 0, OptionDisplay(action)});
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
+}
+
+int FailForWantOfMemory() {
+  // Said without making a string, which might need the memory that ran out.
+  (void)xmltree::FdSink(STDERR_FILENO).write("svgfill-merge: out of memory\n");
+  return 2;
 }
 
 }  // namespace svgfill::merge

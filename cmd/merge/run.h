@@ -14,4 +14,7 @@ namespace svgfill::merge {
 // in the message, as in a path that holds one).
 void PrintMessage(std::string_view message);
 
+// Writes "svgfill-merge: out of memory" without allocating; returns the exit status, 2.
+int FailForWantOfMemory();
+
 }  // namespace svgfill::merge

@@ -265,8 +265,8 @@ def cases():
          'svgfill-merge: rows.csv: row 3 (line 4) and row 1 (line 2) would both write "A.svg"', 2, {}),
         ("a folder that is not there", {"b.svg": BADGE, "rows.csv": b"name\nA\n"},
          ["--rows", "rows.csv", "--out", "no/{n}.svg", "b.svg"], None, b"",
-         'svgfill-merge: --out: the folder "no" of "no/1.svg" (row 1 (line 2)) is not there; folders '
-         'are not made', 2, {}),
+         'svgfill-merge: rows.csv: row 1 (line 2): open no/1.svg: no such file or directory', 2,
+         {}),
         ("{n:03} and {COLUMN:slug}", {"b.svg": BADGE, "rows.csv": "name\nJérôme O'Neil / Ünal\n--\n".encode()},
          ["--rows", "rows.csv", "--out", "{n:03}-{name:slug}.svg", "b.svg"], None, b"", "", 0,
          {"001-Jérôme-O-Neil-Ünal.svg": badge("Jérôme O&#39;Neil / Ünal".encode()), "002-.svg": badge(b"--")}),
@@ -600,6 +600,90 @@ def output_cases(merge, checker):
         shutil.rmtree(workdir)
 
 
+def tree_of(workdir):
+    """Every file, folder and symbolic link under `workdir`, links not followed: {path: bytes},
+    "folder" or ("link", target)."""
+    found = {}
+    for folder, dirs, names in os.walk(workdir):
+        for name in dirs + names:
+            path = os.path.join(folder, name)
+            key = os.path.relpath(path, workdir)
+            if os.path.islink(path):
+                found[key] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                found[key] = "folder"
+            else:
+                with open(path, "rb") as f:
+                    found[key] = f.read()
+    return found
+
+
+def links_below_the_pattern(merge, checker):
+    """--out follows no symbolic link below the pattern's own folder: not as a folder, not as
+    the file. The folder the pattern names may be a link; a real folder below it is fine."""
+    secret = b"not to be replaced"
+    for (name, links, rows, pattern, stderr_line, status, produced) in [
+        # name, links {path: target}, rows, pattern, first stderr line, status, files made
+        ("the file is a link to a file outside", {"out/evil.svg": "../outside/secret.svg"},
+         b"name\nA\nevil\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 2 (line 3): open out/evil.svg: is a symbolic link, which "
+         "--out does not follow", 2, {"out/A.svg": badge(b"A")}),
+        ("the file is a link to a file not there yet", {"out/new.svg": "../outside/new.svg"},
+         b"name\nnew\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/new.svg: is a symbolic link, which "
+         "--out does not follow", 2, {}),
+        ("the file is a link inside the folder", {"out/B.svg": "A.svg"},
+         b"name\nA\nB\n", "out/{name}.svg",
+         "svgfill-merge: rows.csv: row 2 (line 3): open out/B.svg: is a symbolic link, which "
+         "--out does not follow", 2, {"out/A.svg": badge(b"A")}),
+        ("a folder is a link to a folder outside", {"out/d": "../outside/dir"},
+         b"g,name\nd,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/d/A.svg: out/d is a symbolic link, "
+         "which --out does not follow", 2, {}),
+        ("a fixed name after a placeholder is a link", {"out/real/sub": "../../outside/dir"},
+         b"g,name\nreal,A\n", "out/{g}/sub/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/real/sub/A.svg: out/real/sub is a "
+         "symbolic link, which --out does not follow", 2, {}),
+        ("the file of a pattern without placeholders is a link", {"out/all.svg": "../outside/secret.svg"},
+         b"name\nA\n", "out/all.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/all.svg: is a symbolic link, which "
+         "--out does not follow", 2, {}),
+        # The other side: the pattern's own folder is followed, and real folders below it.
+        ("the pattern's folder is a link", {"linked": "out"}, b"name\nA\n", "linked/{name}.svg",
+         "", 0, {"out/A.svg": badge(b"A")}),
+        ("the pattern's folder ends in a link", {"out/inner": "../outside/dir"}, b"name\nA\n",
+         "out/inner/{name}.svg", "", 0, {"outside/dir/A.svg": badge(b"A")}),
+        ("real folders below the pattern's", {}, b"g,name\nreal,A\n", "out/{g}/deep/{name}.svg",
+         "", 0, {"out/real/deep/A.svg": badge(b"A")}),
+        ("a file where a folder should be", {}, b"g,name\nf.svg,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/f.svg/A.svg: not a directory", 2, {}),
+        ("a folder where the file should be", {}, b"g\nreal\n", "out/{g}",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/real: is a directory", 2, {}),
+        ("a missing folder", {}, b"g,name\nnone,A\n", "out/{g}/{name}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/none/A.svg: no such file or directory",
+         2, {}),
+    ]:
+        workdir = make_workdir({"b.svg": BADGE, "rows.csv": rows, "outside/secret.svg": secret,
+                                "out/f.svg": b"f", "out/real/deep/x": b""})
+        try:
+            os.mkdir(os.path.join(workdir, "outside", "dir"))
+            for path, target in links.items():
+                os.symlink(target, os.path.join(workdir, path))
+            before = tree_of(workdir)
+            proc = run(merge, workdir, ["--rows", "rows.csv", "--out", pattern, "b.svg"], None)
+            errors = checker.compare(proc, b"", stderr_line, status)
+            expected = dict(before)
+            expected.update(produced)
+            after = tree_of(workdir)
+            if after != expected:
+                errors.append("files: extra %s, missing %s, differing %s" % (
+                    sorted(set(after) - set(expected)), sorted(set(expected) - set(after)),
+                    sorted(p for p in expected if p in after and after[p] != expected[p])))
+            checker.report("--out: " + name, errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
 def full_file_system(merge, checker):
     """-o and --out on a file system too small for the document: no file, whole or partial."""
     name = "a full file system leaves no partial file"
@@ -675,6 +759,139 @@ def interrupted_merge(merge, checker):
         shutil.rmtree(workdir)
 
 
+def ending_signals(emulated):
+    """Every signal whose default action ends the process and that can be caught. With the
+    sanitizers, whose own handlers take the signals of faults, those are left out; through an
+    emulator (qemu's user mode), which takes the signals of faults and some real-time signals
+    for itself, those are."""
+    names = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGABRT", "SIGBUS", "SIGFPE",
+             "SIGUSR1", "SIGSEGV", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGSTKFLT",
+             "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGSYS"]
+    faults = ("SIGSEGV", "SIGBUS", "SIGFPE") + (("SIGILL",) if emulated else ())
+    if os.environ.get("SVGFILL_SANITIZED") == "1" or emulated:
+        names = [n for n in names if n not in faults]
+    found = [(n, getattr(signal, n)) for n in names if hasattr(signal, n)]
+    if emulated:
+        return found
+    # The first and the last real-time signal.
+    return found + [("SIGRTMIN", signal.SIGRTMIN), ("SIGRTMAX", signal.SIGRTMAX)]
+
+
+def no_core_dumps():
+    import resource
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def signal_while_writing(merge, emulated, checker):
+    """Each ending signal, sent while a file is being written: the merge ends by that signal,
+    and the folder holds whole files only, no temporary one. The merge is stopped when its
+    temporary is seen, so that the signal meets it in the middle of writing a file."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 3000000 + b"</desc></svg>")
+    whole = big_expected(big)
+    workdir = make_workdir({"big.svg": big, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(200))})
+    out = os.path.join(workdir, "out")
+    try:
+        for name, number in ending_signals(emulated):
+            os.mkdir(out)
+            proc = subprocess.Popen(
+                merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"], cwd=workdir,
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=no_core_dumps)
+            errors, caught = [], False
+            deadline = time.monotonic() + 60
+            while not caught and proc.poll() is None and time.monotonic() < deadline:
+                if not any(n.startswith(".svgfill-merge.") for n in os.listdir(out)):
+                    continue
+                os.kill(proc.pid, signal.SIGSTOP)
+                os.waitpid(proc.pid, os.WUNTRACED)
+                caught = any(n.startswith(".svgfill-merge.") for n in os.listdir(out))
+                if caught:
+                    os.kill(proc.pid, number)
+                os.kill(proc.pid, signal.SIGCONT)
+            if not caught:
+                proc.kill()
+                errors.append("no temporary file seen while the merge ran")
+            proc.communicate(timeout=60)
+            if caught and proc.returncode != -number:
+                errors.append("status %d, expected the signal (%d)" % (proc.returncode, -number))
+            left = sorted(os.listdir(out))
+            temporary = [n for n in left if n.startswith(".")]
+            if temporary:
+                errors.append("temporary files left: %s" % temporary)
+            for n in sorted(set(left) - set(temporary)):
+                with open(os.path.join(out, n), "rb") as f:
+                    data = f.read()
+                value = b"R%d" % (int(n.split(".")[0]) - 1)
+                if data != whole.replace(b">NAME<", b">" + value + b"<"):
+                    errors.append("%s is not whole: %d bytes" % (n, len(data)))
+            shutil.rmtree(out)
+            checker.report("%s while a file is written removes it" % name, errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
+def file_size_limit(merge, checker):
+    """A file larger than the process may write: the system's signal (SIGXFSZ) ends the merge
+    and removes the file begun; with the signal ignored, the write fails instead. A file within
+    the limit is written."""
+    big = BADGE.replace(b"</svg>", b"<desc>" + b"x" * 300000 + b"</desc></svg>")
+    whole = big_expected(big)
+    for limit, ignored, status, stderr_line in [
+            (len(whole), False, 0, ""),
+            (len(whole) - 1, False, -signal.SIGXFSZ, ""),
+            (len(whole) - 1, True, 2, "svgfill-merge: write out/1.svg: file too large")]:
+        workdir = make_workdir({"big.svg": big, "rows.csv": b"name\nNAME\n", "out/x": b""})
+        try:
+            def limited(size=limit, ignore=ignored):
+                import resource
+                no_core_dumps()
+                resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+                if ignore:
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            proc = subprocess.run(merge + ["--rows", "rows.csv", "--out", "out/{n}.svg", "big.svg"],
+                                  cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  preexec_fn=limited, timeout=60)
+            errors = checker.compare(proc, b"", stderr_line, status)
+            expected = {"x": b""}
+            if status == 0:
+                expected["1.svg"] = whole
+            found = {n: open(os.path.join(workdir, "out", n), "rb").read()
+                     for n in os.listdir(os.path.join(workdir, "out"))}
+            if found != expected:
+                errors.append("left %s, expected %s" % (sorted(found), sorted(expected)))
+            checker.report("a file size limit of %d bytes%s" % (
+                limit, ", SIGXFSZ ignored" if ignored else ""), errors)
+        finally:
+            shutil.rmtree(workdir)
+
+
+def ignored_signal_stays_ignored(merge, checker):
+    """A signal the merge was started ignoring (as nohup does with SIGHUP) does not end it."""
+    workdir = make_workdir({"b.svg": BADGE, "rows.csv": b"name\n" + b"".join(
+        b"R%d\n" % i for i in range(3000))})
+    try:
+        proc = subprocess.Popen(merge + ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"],
+                                cwd=workdir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        deadline = time.monotonic() + 30
+        while not os.path.exists(os.path.join(workdir, "2.svg")) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        sent = proc.poll() is None
+        if sent:
+            proc.send_signal(signal.SIGHUP)
+        proc.communicate(timeout=60)
+        errors = []
+        if proc.returncode != 0:
+            errors.append("status %d, expected 0" % proc.returncode)
+        if not sent:
+            print("note: the merge ended before SIGHUP was sent")
+        if len([n for n in os.listdir(workdir) if n.endswith(".svg")]) != 3001:
+            errors.append("not every row was written")
+        checker.report("an ignored SIGHUP stays ignored", errors)
+    finally:
+        shutil.rmtree(workdir)
+
+
 def progress_on_a_terminal(merge, checker):
     """On a terminal standard error shows the rows done; elsewhere it says nothing (the cases
     above check that)."""
@@ -720,8 +937,12 @@ def main():
     run_cases(merge, version, checker)
     same_as_first_command(merge, svgfill, examples, checker)
     output_cases(merge, checker)
+    links_below_the_pattern(merge, checker)
     full_file_system(merge, checker)
     interrupted_merge(merge, checker)
+    signal_while_writing(merge, bool(emulator), checker)
+    file_size_limit(merge, checker)
+    ignored_signal_stays_ignored(merge, checker)
     progress_on_a_terminal(merge, checker)
     print("%d passed, %d failed" % (checker.count - len(checker.failures), len(checker.failures)))
     return 1 if checker.failures else 0

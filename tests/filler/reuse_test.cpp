@@ -1,77 +1,14 @@
 // A template filled row after row reuses its storage: after the first rows, setting values
-// allocates nothing and the memory in use stays the same. The program's operator new counts
-// what is allocated and still held.
+// allocates nothing and the memory in use stays the same, as the program's operator new
+// (counting_allocator.h) counts them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "sources.h"
 #include "svgfill/filler/template.h"
-
-namespace {
-
-std::size_t gAllocations = 0;
-std::size_t gBytesHeld = 0;
-
-// Each block carries its size in front, so that an unsized delete can subtract it.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* Allocate(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
-  if (block == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  ++gAllocations;
-  gBytesHeld += size;
-  return static_cast<char*>(block) + kHeader;
-}
-
-void Release(void* p) noexcept {
-  if (p == nullptr) return;
-  void* block = static_cast<char*>(p) - kHeader;
-  gBytesHeld -= *static_cast<std::size_t*>(block);
-  std::free(block);
-}
-
-}  // namespace
-
-// Every form that the library's containers use: a sanitizer's own would not carry the size.
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete[](void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  Release(p);
-}
 
 namespace svgfill::testing {
 namespace {
@@ -115,21 +52,21 @@ TEST(TemplateReuse, TenThousandRowsHoldNoMoreThanOne) {
   };
   for (int n = 0; n < 100; ++n) ASSERT_TRUE(fill(n));
 
-  std::size_t heldBefore = gBytesHeld;
-  std::size_t allocationsBefore = gAllocations;
+  std::size_t heldBefore = BytesHeld();
+  std::size_t allocationsBefore = AllocationCount();
   bool allFilled = true;
   for (int n = 0; n < 10000; ++n) allFilled = fill(n) && allFilled;
-  std::size_t heldAfter = gBytesHeld;
+  std::size_t heldAfter = BytesHeld();
   EXPECT_TRUE(allFilled);
   EXPECT_EQ(heldAfter, heldBefore);
 
   // Setting alone allocates nothing once the values have had their longest length.
-  allocationsBefore = gAllocations;
+  allocationsBefore = AllocationCount();
   for (int n = 0; n < 10000; ++n) {
     row.assign(static_cast<std::size_t>(n % 24), 'b');
     allFilled = !t.set(0, row) && !t.set(1, row) && allFilled;
   }
-  EXPECT_EQ(gAllocations, allocationsBefore);
+  EXPECT_EQ(AllocationCount(), allocationsBefore);
   EXPECT_TRUE(allFilled);
 }
 

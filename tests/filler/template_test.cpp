@@ -257,6 +257,25 @@ TEST(Template, RefusedValueLeavesThePreviousOne) {
             kDecl + kHead + "<text inkscape:label=\"t\" id=\"i\">ok</text></svg>");
 }
 
+// An index past the last action is refused as a value is, and names no place; the last one works.
+TEST(Template, IndexPastTheActionsIsRefusedWithoutThrowing) {
+  filler::TemplateResult read = ReadTemplate(kHead + "<text inkscape:label=\"t\"/></svg>",
+                                             {Text("t", "ok"), Attr("t", "id", "i")});
+  ASSERT_FALSE(read.err);
+  Template& t = *read.filled;
+  EXPECT_EQ(t.placeCount(1), 1u);
+  EXPECT_FALSE(t.set(1, "j"));
+  for (std::size_t index : {std::size_t{2}, std::size_t{3}, ~std::size_t{0}}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(t.placeCount(index), 0u);
+    Error err = t.set(index, "x");
+    EXPECT_EQ(err.kind(), ErrorKind::InvalidArgument);
+    EXPECT_EQ(err.message(), "filler: there is no action " + std::to_string(index) +
+                                 " in a template of 2 actions");
+  }
+  EXPECT_EQ(Written(t), kDecl + kHead + "<text inkscape:label=\"t\" id=\"j\">ok</text></svg>");
+}
+
 TEST(Template, RenameValueIsCheckedWhenSet) {
   filler::TemplateResult read =
       ReadTemplate(kHead + "<g inkscape:label=\"t\"/></svg>", {Rename("t", "a")});

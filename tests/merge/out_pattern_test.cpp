@@ -150,6 +150,32 @@ const Case kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, OutPatternTest, ::testing::ValuesIn(kCases), CaseNamer{});
 
+// The pattern's own folder is what its text before the first placeholder names, up to the last
+// "/" there; the position holds in every path it gives, whatever the braces written doubled.
+TEST(OutPattern, FolderEndsAtTheLastSlashBeforeThePlaceholders) {
+  const std::pair<const char*, const char*> kFolders[] = {
+      {"{n}.svg", nullptr},          {"x{n}/a.svg", nullptr},
+      {"out/{n}.svg", "out"},        {"out/x{n}/y/{name}.svg", "out"},
+      {"a/b/{group}/{name}", "a/b"}, {"/{n}", ""},
+      {"out//{n}", "out/"},          {"out/all.svg", "out"},
+      {"all.svg", nullptr},          {"{{a}}/b{{/{n}", "{a}/b{"},
+  };
+  for (const auto& [text, folder] : kFolders) {
+    SCOPED_TRACE(text);
+    OutPattern pattern;
+    ASSERT_FALSE(OutPattern::Parse(text, kColumns, pattern));
+    std::string path;
+    ASSERT_FALSE(pattern.expand(4, std::vector<std::string_view>{"A", "", "", "g", ""}, path));
+    if (folder == nullptr) {
+      EXPECT_EQ(pattern.folderEnd(), std::string::npos);
+    } else {
+      ASSERT_NE(pattern.folderEnd(), std::string::npos);
+      EXPECT_EQ(path.substr(0, pattern.folderEnd()), folder);
+      EXPECT_EQ(path[pattern.folderEnd()], '/');
+    }
+  }
+}
+
 TEST(OutPattern, BadPatternsAreRefusedBeforeAnyRow) {
   const std::pair<const char*, const char*> kBad[] = {
       {"out/{nope}.svg", "--out: the rows have no column \"nope\" for {nope}"},

@@ -6,6 +6,8 @@
                       [--per-node N]
                                              generates CASE, runs the command on it, checks it
 
+SVGFILL is svgfill-merge for the case merge_out_of_memory.
+
 Each case is a document with the text or the error that the command must give for it. `run`
 checks standard output (the filled document and a line feed), the first line of standard error
 and the exit status, and that the command's peak resident memory stays below
@@ -16,6 +18,7 @@ mostly names). Correctness only: the time it prints is for the record.
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -253,6 +256,75 @@ def run_out_of_memory(svgfill, directory):
     return problems
 
 
+def merge_out_of_memory_inputs():
+    """A template whose many elements carry one label and whose one text carries another, and
+    rows that give the text a value of 8 MB and then a short one; the two documents expected."""
+    rects = [(b'<rect inkscape:label="r" x="0" width="20" style="fill:#%06x"' % i,
+              b' id="e%d"' % i) for i in range(100_000)]
+    template = (b'<svg ' + INKSCAPE + b'><text inkscape:label="t">T</text>' +
+                b''.join(a + b + b'/>\n' for a, b in rects) + b'</svg>')
+    values = [(b'1', b'v' * (8 * MB)), (b'2', b'short')]
+    rows = b'r@x,t\n' + b''.join(x + b',' + text + b'\n' for x, text in values)
+    documents = []
+    for x, text in values:
+        body = b''.join(a.replace(b'x="0"', b'x="' + x + b'"') + b + b'></rect>\n' for a, b in rects)
+        documents.append(DECL + b'<svg ' + INKSCAPE + b'><text inkscape:label="t">' + text +
+                         b'</text>' + body + b'</svg>\n')
+    return template, rows, documents
+
+
+def run_merge_out_of_memory(merge, directory):
+    """svgfill-merge under the same limits: every run writes both documents whole, or ends with
+    "svgfill-merge: out of memory" (after the row, when it was its value) and status 2, leaving only whole documents and no temporary
+    file; never an abort. Returns the list of problems."""
+    import resource
+    import shutil
+    merge = os.path.abspath(merge)
+    template, rows, documents = merge_out_of_memory_inputs()
+    work = os.path.join(directory, 'merge_out_of_memory')
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    for name, data in (('t.svg', template), ('rows.csv', rows)):
+        with open(os.path.join(work, name), 'wb') as f:
+            f.write(data)
+    out = os.path.join(work, 'out')
+    problems, outcomes = [], set()
+    for limit_mb in (4, 8, 12, 16, 20, 24, 32, 40, 48, 56, 64, 80, 96, 128, 256, 512):
+        os.mkdir(out)
+
+        def limit(size=limit_mb * MB):
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        proc = subprocess.run([merge, '--rows', 'rows.csv', '--out', 'out/{n}.svg', 't.svg'],
+                              cwd=work, capture_output=True, preexec_fn=limit)
+        left = {}
+        for name in os.listdir(out):
+            with open(os.path.join(out, name), 'rb') as f:
+                left[name] = f.read()
+        shutil.rmtree(out)
+        whole = {'%d.svg' % (i + 1): d for i, d in enumerate(documents)}
+        partial = sorted(n for n in left if whole.get(n) != left[n])
+        if partial:
+            problems.append('merge_out_of_memory: at %d MB: left %s, not whole documents' % (
+                limit_mb, partial))
+        if proc.returncode == 0 and left == whole and not proc.stderr:
+            outcomes.add('written')
+        elif proc.returncode == 2 and re.fullmatch(
+                rb'svgfill-merge: (rows\.csv: row [12] \(line [23]\): )?out of memory\n', proc.stderr):
+            outcomes.add('out of memory')
+        elif proc.returncode == 127 or (proc.returncode < 0 and limit_mb <= 8 and not proc.stderr):
+            # Too little even to load the program: the loader's own failure, not ours.
+            outcomes.add('not started')
+        else:
+            problems.append('merge_out_of_memory: at %d MB: status %d, stderr %r' % (
+                limit_mb, proc.returncode, proc.stderr[:200]))
+    shutil.rmtree(work)
+    for wanted in ('written', 'out of memory'):
+        if wanted not in outcomes:
+            problems.append('merge_out_of_memory: no limit gave "%s"' % wanted)
+    print('merge_out_of_memory: outcomes %s' % sorted(outcomes))
+    return problems
+
+
 def run_refused_text(svgfill, directory, limit_mb):
     """Character data of 50 MB of NUL bytes, refused only where it ends: the reading must hold
     none of it meanwhile. Then endless input (/dev/zero, all NUL bytes): the command refuses it
@@ -350,7 +422,8 @@ def main():
     gen.add_argument('case', choices=sorted(CASES) + ['truncated'])
     gen.add_argument('dir')
     run = sub.add_parser('run')
-    run.add_argument('case', choices=sorted(CASES) + ['truncated', 'out_of_memory', 'refused_text'])
+    run.add_argument('case', choices=sorted(CASES) + ['truncated', 'out_of_memory',
+                                                      'merge_out_of_memory', 'refused_text'])
     run.add_argument('svgfill')
     run.add_argument('dir')
     run.add_argument('--factor', type=float, default=6.0)
@@ -364,9 +437,11 @@ def main():
     PEAK_MEMORY = args.peak_memory
     os.makedirs(args.dir, exist_ok=True)
 
-    if args.case in ('out_of_memory', 'refused_text'):
+    if args.case in ('out_of_memory', 'merge_out_of_memory', 'refused_text'):
         if args.case == 'out_of_memory':
             problems = run_out_of_memory(args.svgfill, args.dir)
+        elif args.case == 'merge_out_of_memory':
+            problems = run_merge_out_of_memory(args.svgfill, args.dir)
         else:
             problems = run_refused_text(args.svgfill, args.dir, args.slack_mb)
         for problem in problems:

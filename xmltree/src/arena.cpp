@@ -17,6 +17,9 @@ Arena::~Arena() {
 
 void* Arena::allocateSlow(std::size_t size, std::size_t align) {
   if (size > static_cast<std::size_t>(-1) - align) throw std::bad_alloc();
+  // The list has room for the block before the block is taken: a list that failed to grow
+  // would otherwise lose it.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
   // Large requests get a block of their own, so that the current block keeps its free space.
   if (size + align > nextBlockSize_ / 4) {
     void* block = std::malloc(size + align);

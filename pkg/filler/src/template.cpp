@@ -1,5 +1,7 @@
 #include "svgfill/filler/template.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,37 +106,43 @@ Template::Template(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Template::~Template() = default;
 
 TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) {
-  if (Error err = CheckActions(actions)) return {nullptr, std::move(err)};
+  try {
+    if (Error err = CheckActions(actions)) return {nullptr, std::move(err)};
 
-  xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
-  if (parsed.err) return {nullptr, std::move(parsed.err)};
+    xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
+    if (parsed.err) return {nullptr, std::move(parsed.err)};
 
-  auto state = std::make_unique<State>();
-  state->doc = std::move(parsed.document);
-  state->actions.assign(actions.begin(), actions.end());
-  state->values.reserve(actions.size());
-  for (const Action& action : actions) {
-    state->values.emplace_back(action.value.begin(), action.value.end());
+    auto state = std::make_unique<State>();
+    state->doc = std::move(parsed.document);
+    state->actions.assign(actions.begin(), actions.end());
+    state->values.reserve(actions.size());
+    for (const Action& action : actions) {
+      state->values.emplace_back(action.value.begin(), action.value.end());
+    }
+    state->views.resize(actions.size());
+    state->places = FindPlaces(*state->doc, state->actions);
+    if (state->places.err) return {nullptr, std::move(state->places.err)};
+
+    // Once cut, the text holds all the template still needs: the tree goes.
+    state->isCut = CutTemplate(*state->doc, state->places, state->actions, state->cut);
+    if (state->isCut) {
+      state->doc.reset();
+      state->places.places = {};
+    }
+    return {std::unique_ptr<Template>(new Template(std::move(state))), {}};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  state->views.resize(actions.size());
-  state->places = FindPlaces(*state->doc, state->actions);
-  if (state->places.err) return {nullptr, std::move(state->places.err)};
-
-  // Once cut, the text holds all the template still needs: the tree goes.
-  state->isCut = CutTemplate(*state->doc, state->places, state->actions, state->cut);
-  if (state->isCut) {
-    state->doc.reset();
-    state->places.places = {};
-  }
-  return {std::unique_ptr<Template>(new Template(std::move(state))), {}};
+  return {nullptr, OutOfMemoryError()};
 }
 
 std::size_t Template::actionCount() const noexcept {
   return state_->actions.size();
 }
 
-std::size_t Template::placeCount(std::size_t action) const {
-  return state_->places.starts.at(action + 1) - state_->places.starts[action];
+std::size_t Template::placeCount(std::size_t action) const noexcept {
+  if (action >= actionCount()) return 0;
+  return state_->places.starts[action + 1] - state_->places.starts[action];
 }
 
 Error Template::check(std::size_t action, std::string_view value) const {
@@ -150,20 +158,37 @@ const ActionFacts& Template::facts(std::size_t action) const {
 }
 
 Error Template::set(std::size_t action, std::string_view value) {
-  if (Error err = CheckValue(state_->actions.at(action), value)) return err;
-  state_->values[action].assign(value.begin(), value.end());
-  return {};
+  try {
+    if (action >= actionCount()) {
+      return Error(ErrorKind::InvalidArgument, "filler: there is no action " +
+                                                   std::to_string(action) + " in a template of " +
+                                                   std::to_string(actionCount()) + " actions");
+    }
+    if (Error err = CheckValue(state_->actions[action], value)) return err;
+    // A vector that must grow copies the value before it lets the old one go, so a failed
+    // allocation leaves the previous value.
+    state_->values[action].assign(value.begin(), value.end());
+    return {};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return OutOfMemoryError();
 }
 
 bool Template::write(OutputSink& sink) {
-  State& s = *state_;
-  // The views are made anew before each write: a value set since may have moved.
-  for (std::size_t i = 0; i < s.values.size(); ++i) {
-    s.views[i] = std::string_view(s.values[i].data(), s.values[i].size());
+  try {
+    State& s = *state_;
+    // The views are made anew before each write: a value set since may have moved.
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      s.views[i] = std::string_view(s.values[i].data(), s.values[i].size());
+    }
+    if (s.isCut) return s.cut.write(sink, s.views);
+    Apply(s.places, s.actions, s.views);
+    return edits::WriteTree(*s.doc, sink);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  if (s.isCut) return s.cut.write(sink, s.views);
-  Apply(s.places, s.actions, s.views);
-  return edits::WriteTree(*s.doc, sink);
+  return false;
 }
 
 }  // namespace svgfill::filler

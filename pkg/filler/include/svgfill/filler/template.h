@@ -51,7 +51,8 @@ class SVGFILL_API Template {
   // (a Rename value that is not a name without a colon, an attribute name that is not one with
   // at most one colon or is a namespace declaration, a value that is not UTF-8 XML text, the
   // same action twice); the reader's error, unchanged; InvalidArgument for an attribute to add
-  // whose prefix is not declared where it is added.
+  // whose prefix is not declared where it is added; OutOfMemory when an allocation fails.
+  // Nothing is thrown.
   [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions);
 
   ~Template();
@@ -61,14 +62,16 @@ class SVGFILL_API Template {
   [[nodiscard]] std::size_t actionCount() const noexcept;
 
   // The number of places action `action` changes: elements renamed, text nodes set, attributes
-  // set. 0 for a label that no element carries.
-  [[nodiscard]] std::size_t placeCount(std::size_t action) const;
+  // set. 0 for a label that no element carries, and for an index that names no action (one of
+  // actionCount() or more).
+  [[nodiscard]] std::size_t placeCount(std::size_t action) const noexcept;
 
   // Action `action` (an index into the actions given to Read) takes `value` for the documents
   // written from now on. The value is copied into storage that each action keeps and reuses,
   // so that setting values row after row allocates only when a value is longer than any before.
-  // Errors: InvalidArgument for a value the action cannot take, as Read checks them; the action
-  // keeps its previous value.
+  // Errors, after which the action keeps its previous value: InvalidArgument for an index that
+  // names no action (one of actionCount() or more) and for a value the action cannot take, as
+  // Read checks them; OutOfMemory when the value could not be copied. Nothing is thrown.
   [[nodiscard]] Error set(std::size_t action, std::string_view value);
 
   // Whether action `action` would take `value`, as set() checks it, without setting it.
@@ -80,7 +83,8 @@ class SVGFILL_API Template {
 
   // Writes the document with the current values to `sink`, in pieces as it is formed, without
   // a line feed after it. Returns false when the sink refused a piece (nothing is written after
-  // it). The template stays as it was and can be written again.
+  // it) and, for a template written from its tree, when memory ran out; the sink then has no
+  // error of its own. Nothing is thrown. The template stays as it was and can be written again.
   [[nodiscard]] bool write(OutputSink& sink);
 
  private:

@@ -1,0 +1,159 @@
+// When memory runs out, every call of the filler returns: its result, or OutOfMemory ("out of
+// memory"). Allocations are made to fail from each point of a call on in turn, until the call
+// succeeds (counting_allocator.h); nothing may be thrown and nothing else may go wrong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "counting_allocator.h"
+#include "sources.h"
+#include "svgfill/filler/fill.h"
+#include "svgfill/filler/template.h"
+#include "svgfill/xmltree/sinks.h"
+
+namespace svgfill::testing {
+namespace {
+
+using filler::Action;
+using filler::ActionKind;
+using filler::Template;
+
+const std::string kHead =
+    "<svg xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+    "xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+const std::string kDecl = "<?xml version=\"1.0\"?>";
+// Places of every kind: a text to set and one to empty, an attribute to add, a rename.
+const std::string kTemplate = kHead +
+                              "<g inkscape:label=\"g\"><text inkscape:label=\"t\"><tspan>a</tspan>"
+                              "<tspan>b</tspan></text><image inkscape:label=\"p\"/></g></svg>";
+
+std::string Filled(std::string_view text, std::string_view photo) {
+  return kDecl + kHead + "<layer inkscape:label=\"g\"><text inkscape:label=\"t\"><tspan>" +
+         std::string(text) + "</tspan><tspan></tspan></text><image inkscape:label=\"p\" " +
+         "xlink:href=\"" + std::string(photo) + "\"></image></layer></svg>";
+}
+
+// With the action on xml:space, which no element carries, the template keeps its tree and
+// writes every document from it.
+std::vector<Action> Actions(bool fromTree) {
+  std::vector<Action> actions{{ActionKind::Text, "t", {}, "Ada"},
+                              {ActionKind::Attribute, "p", "xlink:href", "ada.png"},
+                              {ActionKind::Rename, "g", {}, "layer"}};
+  if (fromTree) actions.push_back({ActionKind::Attribute, "nobody", "xml:space", "preserve"});
+  return actions;
+}
+
+std::string Written(Template& t) {
+  std::string text;
+  xmltree::StringSink sink(text);
+  EXPECT_TRUE(t.write(sink));
+  return text;
+}
+
+bool IsOutOfMemory(const Error& err) {
+  return err.kind() == ErrorKind::OutOfMemory && err.message() == "out of memory";
+}
+
+// Runs `call` for every `allowed` from 0 on until it says that it succeeded; returns how many
+// times it failed before. `call` lets `allowed` allocations succeed just before the call it
+// tests (FailAllocationsAfter), and allocations are allowed again after it.
+template <typename Call>
+std::size_t UntilItSucceeds(Call call) {
+  for (std::size_t allowed = 0;; ++allowed) {
+    bool succeeded = false;
+    try {
+      succeeded = call(allowed);
+    } catch (...) {
+      AllowAllocations();
+      ADD_FAILURE() << "thrown with " << allowed << " allocations allowed";
+      return allowed;
+    }
+    AllowAllocations();
+    if (succeeded || ::testing::Test::HasFailure()) return allowed;
+  }
+}
+
+TEST(OutOfMemory, TemplateReadGivesTheTemplateOrSaysSo) {
+  for (bool fromTree : {false, true}) {
+    SCOPED_TRACE(fromTree ? "from the tree" : "from the cut text");
+    const std::vector<Action> actions = Actions(fromTree);
+    std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+      SplitSource source(kTemplate, {20, 40});
+      FailAllocationsAfter(allowed);
+      filler::TemplateResult read = Template::Read(source, actions);
+      if (read.err) {
+        EXPECT_TRUE(IsOutOfMemory(read.err)) << allowed << ": " << read.err.message();
+        EXPECT_EQ(read.filled, nullptr);
+        return false;
+      }
+      // A template that could not be cut for want of memory writes from its tree: the same.
+      AllowAllocations();
+      EXPECT_EQ(Written(*read.filled), Filled("Ada", "ada.png")) << allowed;
+      return true;
+    });
+    EXPECT_GT(failed, 10u);
+  }
+}
+
+TEST(OutOfMemory, SetKeepsThePreviousValueWhenItCannotCopy) {
+  SplitSource source(kTemplate);
+  filler::TemplateResult read = Template::Read(source, Actions(false));
+  ASSERT_FALSE(read.err);
+  Template& t = *read.filled;
+  // Longer than any value before: its copy needs memory, and the old value stays.
+  FailAllocationsAfter(0);
+  Error err = t.set(0, "a value longer than Ada");
+  AllowAllocations();
+  EXPECT_TRUE(IsOutOfMemory(err)) << err.message();
+  EXPECT_EQ(Written(t), Filled("Ada", "ada.png"));
+  // No longer than the value before: the storage is reused, so nothing fails.
+  FailAllocationsAfter(0);
+  err = t.set(0, "Bob");
+  AllowAllocations();
+  EXPECT_FALSE(err) << err.message();
+  EXPECT_EQ(Written(t), Filled("Bob", "ada.png"));
+}
+
+TEST(OutOfMemory, WriteFromTheTreeWritesTheDocumentOrFails) {
+  SplitSource source(kTemplate);
+  filler::TemplateResult read = Template::Read(source, Actions(true));
+  ASSERT_FALSE(read.err);
+  Template& t = *read.filled;
+  ASSERT_FALSE(t.set(0, "Cy"));
+  std::string text;
+  text.reserve(4096);  // so that the sink itself needs no memory
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    text.clear();
+    xmltree::StringSink sink(text);
+    FailAllocationsAfter(allowed);
+    return t.write(sink);
+  });
+  EXPECT_GT(failed, 0u);
+  EXPECT_EQ(text, Filled("Cy", "ada.png"));
+  // Nothing of a failed write stays: the next one is whole.
+  EXPECT_EQ(Written(t), Filled("Cy", "ada.png"));
+}
+
+TEST(OutOfMemory, FillGivesTheDocumentOrSaysSo) {
+  const std::string svg = kHead + "<g inkscape:label=\"foo\"><rect/></g></svg>";
+  const std::string expected =
+      kDecl + kHead + "<bar inkscape:label=\"foo\"><rect></rect></bar></svg>";
+  const filler::FillTable table{{"foo", "bar"}};
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    SplitSource source(svg);
+    FailAllocationsAfter(allowed);
+    filler::FillResult result = filler::Fill(source, table);
+    if (result.err) {
+      EXPECT_TRUE(IsOutOfMemory(result.err)) << allowed << ": " << result.err.message();
+      return false;
+    }
+    AllowAllocations();
+    EXPECT_EQ(result.filledSvg, expected);
+    return true;
+  });
+  EXPECT_GT(failed, 0u);
+}
+
+}  // namespace
+}  // namespace svgfill::testing
