@@ -37,8 +37,16 @@ struct StyleFill {
 // Takes one declaration ("fill: red") into `fill` when it declares a fill that wins: a later one
 // over an earlier, unless only the earlier is "!important".
 void TakeDeclaration(std::string_view declaration, StyleFill& fill) {
-  std::size_t colon = declaration.find(':');
-  if (colon == std::string_view::npos) return;
+  std::size_t colon = 0;
+  while (colon < declaration.size() && declaration[colon] != ':') {
+    if (declaration.substr(colon).starts_with("/*")) {
+      std::size_t end = declaration.find("*/", colon + 2);
+      colon = end == std::string_view::npos ? declaration.size() : end + 2;
+    } else {
+      ++colon;
+    }
+  }
+  if (colon == declaration.size()) return;
   if (!EqualsIgnoringCase(TrimCss(declaration.substr(0, colon)), "fill")) return;
   std::string_view value = TrimCss(declaration.substr(colon + 1));
   bool important = false;

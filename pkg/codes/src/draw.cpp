@@ -1,9 +1,11 @@
 // Draw: the payload checked, encoded by zint, and the symbol's rectangles fitted into the box
 // and written as one path's data.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "kind_traits.h"
 #include "number_format.h"
@@ -20,8 +22,16 @@ namespace {
 constexpr int kMinDecimals = 3;
 constexpr int kMaxDecimals = 6;
 
+// A number in a message: the shortest text that reads back as the same double, so that a value
+// just past a limit does not read as the limit.
 std::string Number(double value) {
-  return std::string(FormatNumber(value, kMaxDecimals).view());
+  char buffer[64];
+  double magnitude = std::fabs(value);
+  bool fixed = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
+  std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value,
+                    fixed ? std::chars_format::fixed : std::chars_format::general);
+  return std::string(buffer, written.ec == std::errc() ? written.ptr : buffer);
 }
 
 Error CheckSide(Kind kind, const char* name, double value, bool size) {
@@ -73,11 +83,12 @@ DrawResult Fit(Kind kind, const Symbol& symbol, const Box& box) {
                                 Number(symbol.height) + " modules: a module would be " +
                                 "smaller than " + Number(kMinModule) + " units")};
   }
+  // As many decimals as give a module 100 steps of the last one (with the same margin).
   at.decimals = kMinDecimals;
-  double step = 1e-3;
-  while (at.decimals < kMaxDecimals && at.scale < 100 * step) {
+  double steps = at.scale * 1e3;
+  while (at.decimals < kMaxDecimals && steps < 100 * (1 - 1e-12)) {
     ++at.decimals;
-    step /= 10;
+    steps *= 10;
   }
   at.originX = box.x + (box.width - symbol.width * at.scale) / 2;
   at.originY = box.y + (box.height - symbol.height * at.scale) / 2;

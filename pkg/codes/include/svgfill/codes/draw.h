@@ -18,7 +18,7 @@ enum class Kind : unsigned char {
   DataMatrix,  // "datamatrix": Data Matrix (ECC 200), square, any UTF-8 text
   Aztec,       // "aztec": Aztec Code, any UTF-8 text
   Pdf417,      // "pdf417": PDF417, any UTF-8 text
-  Code128,     // "code128": Code 128, text of ISO 8859-1 (Latin-1) characters, at most 160
+  Code128,     // "code128": Code 128, ISO 8859-1 (Latin-1) text, up to 60 letters or 120 digits
   Code39,      // "code39": Code 39, digits, capital letters, space and -.$/+%
   Ean13,       // "ean13": EAN-13, 12 digits (the check digit added) or 13 (checked)
   Ean8,        // "ean8": EAN-8, 7 digits or 8
