@@ -38,7 +38,8 @@ void AppendNumber(std::string& out, double value, int decimals) {
 }
 
 double Rounded(double value, int decimals) {
-  std::string_view text = FormatNumber(value, decimals).view();
+  NumberText written = FormatNumber(value, decimals);
+  std::string_view text = written.view();
   double result = 0;
   std::from_chars(text.data(), text.data() + text.size(), result);
   return result;

@@ -19,7 +19,8 @@ inline constexpr double kMaxFormattedNumber = 1e15;
 // infinities and magnitudes of kMaxFormattedNumber or more.
 [[nodiscard]] SVGFILL_API NumberText FormatNumber(double value, int decimals) noexcept;
 
-// The text of a number, held in place: making one allocates nothing.
+// The text of a number, held in place: making one allocates nothing. view() lives as long as
+// the NumberText does.
 class NumberText {
  public:
   [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
