@@ -141,6 +141,7 @@ bool TreeBuilder::add(const XmlToken& token, long long position) {
 bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   if (level_ == 0) addDeclarationBeforeFirstElement();
   const std::int64_t level = level_;
+  if (level > deepest_) deepest_ = level;
 
   // Declarations enter the prefix table in attribute order.
   if (token.declarations) {
@@ -294,6 +295,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
 }
 
 bool TreeBuilder::finish(long long position) {
+  storage_.deepestLevel = deepest_;
   if (hasElement_) return true;
   error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document", 0,
                  position);

@@ -85,6 +85,7 @@ class TreeBuilder {
   std::int64_t prevLevel_ = 0;    // its level
   std::uint32_t besideTail_ = 0;  // the last node of the chain beside the document node
   std::int64_t level_ = 0;
+  std::int64_t deepest_ = 0;  // the level of the deepest element so far
   bool hasElement_ = false;
   NameId spaceName_;             // "space", for xml:space
   NameId encodingName_;          // "encoding", for a declaration's pseudo-attribute
