@@ -95,7 +95,8 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
 }
 
 void TreeBuilder::ResolvedById::grow(NameId id) {
-  const std::size_t size = std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames);
+  const std::size_t size =
+      std::min(std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames), kMaxResolved);
   auto entries = std::make_unique_for_overwrite<Resolved[]>(size);
   if (size_ != 0) std::memcpy(entries.get(), entries_.get(), size_ * sizeof(Resolved));
   std::fill(entries.get() + size_, entries.get() + size, Resolved{kNoName, kNoName, 0});
