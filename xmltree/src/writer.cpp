@@ -42,8 +42,9 @@ class Output {
     room(1)[0] = static_cast<unsigned char>(c);
     ++used_;
   }
-  // A short text that has kWrittenSlack readable bytes after it.
-  void putName(std::string_view text) {
+  // A short text that has kWrittenSlack readable bytes after it. In line wherever it is used:
+  // left to itself, the compiler calls it from some of the places, which costs more than it.
+  __attribute__((always_inline)) void putName(std::string_view text) {
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
     if (text.size() <= 16) {
       scan::Block::Load(from).store(room(16));
