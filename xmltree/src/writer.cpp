@@ -9,6 +9,7 @@
 
 #include "byte_scan.h"
 #include "document_storage.h"
+#include "escape.h"
 #include "huge_pages.h"
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/sinks.h"
@@ -26,6 +27,7 @@ namespace {
 class Output {
  public:
   static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kRoom = kSize / 2;  // the most room() gives
 
   explicit Output(OutputSink& sink) : sink_(sink) {}
   Output(const Output&) = delete;
@@ -85,35 +87,10 @@ class Output {
         return;
       }
     }
-    while (left != 0) {
-      const std::size_t n = std::min(left, kSize / 2);
-      unsigned char* at = room(n);
-      const std::size_t copied = scan::CopyBefore(p, n, at, scan::EscapedCharacters{});
-      used_ += copied;
-      p += copied;
-      left -= copied;
-      if (copied == n) continue;
-      switch (*p) {
-        case '&':
-          putName(kAmp);
-          break;
-        case '\'':
-          putName(kApos);
-          break;
-        case '<':
-          putName(kLt);
-          break;
-        case '>':
-          putName(kGt);
-          break;
-        default:
-          putName(kQuot);
-          break;
-      }
-      ++p;
-      --left;
-    }
+    escape::EscapeInto(*this, p, left);
   }
+  // For the escaper: a replacement, with its slack.
+  void putShort(std::string_view text) { putName(text); }
 
   void flush() {
     if (used_ != 0) send(std::string_view(reinterpret_cast<const char*>(bytes_), used_));
@@ -122,18 +99,6 @@ class Output {
   [[nodiscard]] bool failed() const noexcept { return failed_; }
 
  private:
-  // The replacements, each with a block copy's slack.
-  static constexpr std::string_view kAmp{
-      "&amp;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kApos{
-      "&#39;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kLt{
-      "&lt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kGt{
-      "&gt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kQuot{
-      "&#34;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-
   void send(std::string_view text) {
     if (!failed_ && !sink_.write(text)) failed_ = true;
   }

@@ -1,49 +1,15 @@
 #include "cut_output.h"
 
+#include "svgfill/xmltree/sinks.h"
+
 namespace svgfill::filler {
 
 namespace {
 
-// Bytes that no value can hold (XML allows none of them), around the action's number.
+// Bytes that no value can hold (XML allows none of them), around the action's number. A text
+// or attribute value is marked with a space at both ends, which trimming would take.
 constexpr char kOpen = '\x01';
 constexpr char kClose = '\x02';
-constexpr char kEnd = '\x03';
-// Inside every marked text and attribute value, between the marker and kEnd, so that the
-// writer's rules for values can be checked against ours: the five characters it replaces and
-// some it must keep. Each value is marked with a space at both ends, which trimming would take.
-constexpr std::string_view kProbe = "&'<>\"\t\n\r x\xC3\xA9\xE2\x80\x83";
-constexpr std::string_view kProbeWritten = "&amp;&#39;&lt;&gt;&#34;\t\n\r x\xC3\xA9\xE2\x80\x83";
-
-// The writer's five replacements, in runs between the characters replaced.
-bool WriteEscaped(OutputSink& sink, std::string_view text) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
-    switch (text[i]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '\'':
-        replacement = "&#39;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        replacement = "&#34;";
-        break;
-      default:
-        continue;
-    }
-    if (i > run && !sink.write(text.substr(run, i - run))) return false;
-    if (!sink.write(replacement)) return false;
-    run = i + 1;
-  }
-  return run == text.size() || sink.write(text.substr(run));
-}
 
 }  // namespace
 
@@ -52,7 +18,7 @@ std::string CutOutput::Marker(std::uint32_t action, ActionKind kind) {
   marker += std::to_string(action);
   marker += kClose;
   if (kind == ActionKind::Rename) return marker;
-  return " " + marker + std::string(kProbe) + kEnd + " ";
+  return " " + marker + " ";
 }
 
 bool CutOutput::cut(std::string_view written, std::span<const Action> actions,
@@ -75,14 +41,12 @@ bool CutOutput::cut(std::string_view written, std::span<const Action> actions,
     std::size_t end = close + 1;
     bool escaped = actions[action].kind != ActionKind::Rename;
     if (escaped) {
-      // " MARKER PROBE-as-written END " stands for the value.
-      std::string_view after = written.substr(end);
-      if (at == copied || written[at - 1] != ' ' || !after.starts_with(kProbeWritten) ||
-          after.substr(kProbeWritten.size(), 2) != std::string_view("\x03 ", 2)) {
+      // " MARKER " stands for the value.
+      if (at == copied || written[at - 1] != ' ' || end == written.size() || written[end] != ' ') {
         return false;
       }
       begin = at - 1;
-      end += kProbeWritten.size() + 2;
+      end += 1;
     }
     text_.append(written.substr(copied, begin - copied));
     pieces_.push_back({text_.size(), action, escaped});
@@ -99,7 +63,8 @@ bool CutOutput::write(OutputSink& sink, std::span<const std::string_view> values
   for (const Piece& piece : pieces_) {
     if (piece.end > start && !sink.write(text.substr(start, piece.end - start))) return false;
     std::string_view value = values[piece.action];
-    if (piece.escaped ? !WriteEscaped(sink, value) : !value.empty() && !sink.write(value)) {
+    if (piece.escaped ? !xmltree::WriteEscaped(sink, value)
+                      : !value.empty() && !sink.write(value)) {
       return false;
     }
     start = piece.end;

@@ -24,9 +24,9 @@ class CutOutput {
   // Cuts `written`, the document written with every place holding its action's Marker, at the
   // markers; `markers` is how many the writer must have written (a renamed element's name
   // twice). False when the text cannot be cut safely: a marker count other than `markers` (the
-  // template itself holds one, in a comment say), or values written otherwise than the five
-  // replacements or not as they are (trimmed inside xml:space="default", say). The template is
-  // then written from its tree.
+  // template itself holds one, in a comment say), or a value not written as it is (trimmed
+  // inside xml:space="default", say). The template is then written from its tree. The values
+  // are escaped as the writer escapes them: by xmltree::WriteEscaped.
   [[nodiscard]] bool cut(std::string_view written, std::span<const Action> actions,
                          std::size_t markers);
 
