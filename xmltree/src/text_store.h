@@ -95,9 +95,11 @@ class TextStore {
       Unpoison(region_, region_ + room + kSlack);
     }
   }
-  // Makes room for `room` bytes after the first `used` of the region.
+  // Makes room for `room` bytes after the first `used` of the region; `used` bytes are room made
+  // before. (Were they not, a check of `room` against what is left would wrap around and let the
+  // region run past its block: the sum cannot, since neither is near the largest size.)
   void reserve(std::size_t used, std::size_t room) {
-    if (room > static_cast<std::size_t>(limit_ - region_) - used) [[unlikely]] {
+    if (used + room > static_cast<std::size_t>(limit_ - region_)) [[unlikely]] {
       moveRegion(used, room);
     } else {
       Unpoison(region_ + used, region_ + used + room + kSlack);
