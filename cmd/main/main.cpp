@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "failure_output.h"
-#include "file_error.h"
-#include "file_source.h"
+#include "common/failure_output.h"
+#include "common/file_error.h"
+#include "common/file_source.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/sinks.h"
 

@@ -10,7 +10,7 @@
 
 #include "arguments.h"
 #include "run.h"
-#include "system_error.h"
+#include "common/system_error.h"
 #include "svgfill/version.h"
 #include "svgfill/xmltree/sinks.h"
 

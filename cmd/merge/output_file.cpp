@@ -11,7 +11,7 @@
 
 #include "descriptor.h"
 #include "signal_cleanup.h"
-#include "system_error.h"
+#include "common/system_error.h"
 
 namespace svgfill::merge {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "checks.h"
-#include "file_error.h"
-#include "file_source.h"
+#include "common/file_error.h"
+#include "common/file_source.h"
 #include "out_pattern.h"
 #include "output_file.h"
 #include "progress.h"
@@ -16,7 +16,7 @@
 #include "row_table.h"
 #include "safe_path.h"
 #include "svgfill/filler/template.h"
-#include "system_error.h"
+#include "common/system_error.h"
 #include "svgfill/xmltree/names.h"
 #include "svgfill/xmltree/sinks.h"
 #include "text_display.h"

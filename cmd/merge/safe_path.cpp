@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "file_error.h"
-#include "system_error.h"
+#include "common/file_error.h"
+#include "common/system_error.h"
 
 namespace svgfill::merge {
 
