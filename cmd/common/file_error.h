@@ -1,4 +1,4 @@
-// The text of a failed operation on the input file or on the output.
+// The errors of failed operations on files and streams, in the form both commands give them.
 #pragma once
 
 #include <string>
@@ -8,23 +8,17 @@
 
 namespace svgfill::cmd {
 
-// The system's description of an error number, from the command's own table of the errors of
-// opening a path and the library's of reading (xmltree::DescribeReadError, which gives
-// "errno N" for a number neither has), so that messages read the same on every platform.
-[[nodiscard]] std::string ErrorDescription(int errorNumber);
-
-// The same for an error of writing: a full device, a quota, a file too large, a broken pipe, a
-// read-only file system; any other number as ErrorDescription gives it.
-[[nodiscard]] std::string WriteErrorDescription(int errorNumber);
-
 // "OPERATION PATH: description", the form of every message about a file or a stream.
 [[nodiscard]] std::string OperationMessage(std::string_view operation, std::string_view path,
                                            std::string_view description);
 
-// "open PATH: description" or "read PATH: description".
+// "OPERATION PATH: description" with the description of `errorNumber` (errno_description.h),
+// for example "open missing.svg: no such file or directory" or "rename out/1.svg: file exists";
+// of kind Read, as every failed operation on a file but writing.
 [[nodiscard]] Error FileError(std::string_view operation, std::string_view path, int errorNumber);
 
-// "write PATH: description", for example "write standard output: no space left on device".
+// "write PATH: description", for example "write standard output: no space left on device"; of
+// kind Write, as a sink's refusal.
 [[nodiscard]] Error WriteError(std::string_view path, int errorNumber);
 
 }  // namespace svgfill::cmd

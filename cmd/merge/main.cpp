@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "arguments.h"
+#include "common/file_error.h"
 #include "run.h"
-#include "common/system_error.h"
 #include "svgfill/version.h"
 #include "svgfill/xmltree/sinks.h"
 
@@ -20,7 +20,7 @@ int Print(std::string_view text) {
   svgfill::xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
   svgfill::merge::PrintMessage(
-      svgfill::merge::SystemError("write", "standard output", out.errorNumber()).message());
+      svgfill::cmd::WriteError("standard output", out.errorNumber()).message());
   return 2;
 }
 

@@ -16,7 +16,6 @@
 #include "row_table.h"
 #include "safe_path.h"
 #include "svgfill/filler/template.h"
-#include "common/system_error.h"
 #include "svgfill/xmltree/names.h"
 #include "svgfill/xmltree/sinks.h"
 #include "text_display.h"
@@ -186,7 +185,7 @@ std::string RowList(const std::vector<std::uint64_t>& rows) {
 int Print(std::string_view text) {
   xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
-  PrintMessage(SystemError("write", "standard output", out.errorNumber()).message());
+  PrintMessage(cmd::WriteError("standard output", out.errorNumber()).message());
   return 2;
 }
 
