@@ -11,10 +11,11 @@
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/sinks.h"
 
-namespace {
+namespace svgfill {
 
+// The command, run by RunCommand; with a name of its own in a linked program, so that the stack
+// trace of a dynamically linked build names it.
 int Main(int argc, char** argv) {
-  using namespace svgfill;
   if (argc < 2) {
     // The status tells what happened; a failed write of the message changes nothing.
     static_cast<void>(xmltree::FdSink(STDERR_FILENO).write("usage: svgfill FILE\n"));
@@ -40,8 +41,8 @@ int Main(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
+}  // namespace svgfill
 
 int main(int argc, char** argv) {
-  return svgfill::cmd::RunCommand(svgfill::cmd::Command::Svgfill, Main, argc, argv);
+  return svgfill::cmd::RunCommand(svgfill::cmd::Command::Svgfill, svgfill::Main, argc, argv);
 }
