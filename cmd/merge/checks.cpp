@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/out_of_memory.h"
 #include "safe_path.h"
 #include "svgfill/xmltree/names.h"
 #include "text_display.h"
@@ -137,6 +138,7 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
     for (std::size_t c = 0; c < columns; ++c) {
       cells[c] = rows.cell(row, c);
       if (Error err = filled.check(plan.firstColumn + c, cells[c])) {
+        cmd::ThrowIfOutOfMemory(err);  // as the checks' own allocations do
         refuse("column " + ShowText(rows.columns[c]) + ": " + UserMessage(err));
       }
     }

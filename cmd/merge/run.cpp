@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "checks.h"
-#include "file_error.h"
-#include "file_source.h"
+#include "common/error_report.h"
+#include "common/file_error.h"
+#include "common/file_source.h"
 #include "out_pattern.h"
 #include "output_file.h"
 #include "progress.h"
@@ -16,7 +17,6 @@
 #include "row_table.h"
 #include "safe_path.h"
 #include "svgfill/filler/template.h"
-#include "system_error.h"
 #include "svgfill/xmltree/names.h"
 #include "svgfill/xmltree/sinks.h"
 #include "text_display.h"
@@ -78,11 +78,8 @@ class CountingSource final : public ByteSource {
 
 // The reader's errors name the template: "badge.svg: line 3: unexpected EOF".
 Error TemplateError(const std::string& name, const Error& err, std::size_t bytesRead) {
-  switch (err.kind()) {
-    case ErrorKind::Syntax:
-    case ErrorKind::Version:
-    case ErrorKind::Charset:
-    case ErrorKind::InvalidDocument: {
+  switch (cmd::ReportOf(err.kind())) {
+    case cmd::ErrorReport::DocumentRefused: {
       if (bytesRead == 0) return Error(ErrorKind::InvalidDocument, name + ": the file is empty");
       std::string message = UserMessage(err);
       constexpr std::string_view kSyntax = "XML syntax error on line ";
@@ -120,9 +117,7 @@ Error Refuse(std::string message) {
 }
 
 int Fail(const Error& err) {
-  if (err.kind() == ErrorKind::OutOfMemory) return FailForWantOfMemory();
-  PrintMessage(err.message());
-  return 2;
+  return cmd::Fail(cmd::Command::Merge, err);
 }
 
 std::string OptionDisplay(const Action& action) {
@@ -186,7 +181,7 @@ std::string RowList(const std::vector<std::uint64_t>& rows) {
 int Print(std::string_view text) {
   xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
-  PrintMessage(SystemError("write", "standard output", out.errorNumber()).message());
+  PrintMessage(cmd::WriteError("standard output", out.errorNumber()).message());
   return 2;
 }
 
@@ -273,7 +268,7 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
     const std::string path(plan.path(i));
     if (Error err = folder.open(path, place)) {
       progress.interrupt();
-      if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
+      if (cmd::ReportOf(err.kind()) == cmd::ErrorReport::OutOfMemory) return Fail(err);
       return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
     }
     if (Error err = files.write(place, path, writer)) {
@@ -294,16 +289,6 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
 
 }  // namespace
 
-void PrintMessage(std::string_view message) {
-  std::string text = "svgfill-merge: ";
-  for (char c : message) {
-    text += c;
-    if (c == '\n') text += '\t';
-  }
-  text += '\n';
-  (void)xmltree::FdSink(STDERR_FILENO).write(text);
-}
-
 int Run(const Arguments& args) {
   MergePlan plan;
   plan.templatePath = args.templatePath;
@@ -312,12 +297,6 @@ int Run(const Arguments& args) {
   for (const Action& action : plan.actions)
     plan.origins.push_back({false, 0, OptionDisplay(action)});
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
-}
-
-int FailForWantOfMemory() {
-  // Said without making a string, which might need the memory that ran out.
-  (void)xmltree::FdSink(STDERR_FILENO).write("svgfill-merge: out of memory\n");
-  return 2;
 }
 
 }  // namespace svgfill::merge

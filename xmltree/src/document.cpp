@@ -64,8 +64,13 @@ const unsigned char* DocumentStorage::editText(std::uint32_t& slot, bool hasSlot
 }
 
 const unsigned char* DocumentStorage::editList(std::uint32_t element) {
-  auto [it, added] = listEdits.try_emplace(element, static_cast<std::uint32_t>(edits.size()));
-  if (added) edits.emplace_back();
+  auto it = listEdits.find(element);
+  if (it == listEdits.end()) {
+    // The slot before the entry that names it: when memory runs out between the two, no entry
+    // names a slot that is not there.
+    edits.emplace_back();
+    it = listEdits.emplace(element, static_cast<std::uint32_t>(edits.size() - 1)).first;
+  }
   std::string& slot = edits[it->second];
   KeepSlack(scratch);
   slot.swap(scratch);

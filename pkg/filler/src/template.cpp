@@ -145,25 +145,39 @@ std::size_t Template::placeCount(std::size_t action) const noexcept {
   return state_->places.starts[action + 1] - state_->places.starts[action];
 }
 
+namespace {
+
+Error NoSuchAction(std::size_t action, std::size_t count) {
+  return Error(ErrorKind::InvalidArgument, "filler: there is no action " + std::to_string(action) +
+                                               " in a template of " + std::to_string(count) +
+                                               " actions");
+}
+
+}  // namespace
+
 Error Template::check(std::size_t action, std::string_view value) const {
-  return CheckValue(state_->actions.at(action), value);
+  try {
+    if (action >= actionCount()) return NoSuchAction(action, actionCount());
+    return CheckValue(state_->actions[action], value);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return OutOfMemoryError();
 }
 
 const std::vector<LabelFacts>& Template::labels() const noexcept {
   return state_->places.labels;
 }
 
-const ActionFacts& Template::facts(std::size_t action) const {
-  return state_->places.facts.at(action);
+const ActionFacts& Template::facts(std::size_t action) const noexcept {
+  // Nothing reached, for an index that names no action (as placeCount counts no place).
+  static const ActionFacts kNone;
+  return action < actionCount() ? state_->places.facts[action] : kNone;
 }
 
 Error Template::set(std::size_t action, std::string_view value) {
   try {
-    if (action >= actionCount()) {
-      return Error(ErrorKind::InvalidArgument, "filler: there is no action " +
-                                                   std::to_string(action) + " in a template of " +
-                                                   std::to_string(actionCount()) + " actions");
-    }
+    if (action >= actionCount()) return NoSuchAction(action, actionCount());
     if (Error err = CheckValue(state_->actions[action], value)) return err;
     // A vector that must grow copies the value before it lets the old one go, so a failed
     // allocation leaves the previous value.

@@ -74,12 +74,14 @@ class SVGFILL_API Template {
   // Read checks them; OutOfMemory when the value could not be copied. Nothing is thrown.
   [[nodiscard]] Error set(std::size_t action, std::string_view value);
 
-  // Whether action `action` would take `value`, as set() checks it, without setting it.
+  // Whether action `action` would take `value`, as set() checks it, without setting it: the
+  // errors of set(), OutOfMemory when the message could not be made. Nothing is thrown.
   [[nodiscard]] Error check(std::size_t action, std::string_view value) const;
 
-  // Every label of the template, in the order first carried, and what action `action` reaches.
+  // Every label of the template, in the order first carried, and what action `action` reaches
+  // (nothing, for an index that names no action).
   [[nodiscard]] const std::vector<LabelFacts>& labels() const noexcept;
-  [[nodiscard]] const ActionFacts& facts(std::size_t action) const;
+  [[nodiscard]] const ActionFacts& facts(std::size_t action) const noexcept;
 
   // Writes the document with the current values to `sink`, in pieces as it is formed, without
   // a line feed after it. Returns false when the sink refused a piece (nothing is written after
