@@ -84,7 +84,7 @@ TEST(Rows, OtherEncodingsAreDecodedPieceByPiece) {
 }
 
 TEST(Rows, JsonValuesAndItsFaults) {
-  if (!JsonRowsAvailable()) GTEST_SKIP() << "built without simdjson (SVGFILL_JSON=OFF)";
+  if (!merge::JsonRowsAvailable()) GTEST_SKIP() << "built without simdjson (SVGFILL_JSON=OFF)";
   Read r = ReadText(R"([{"a": "x\n\u00e9", "b": -1.5e3, "c": false, "d": null}])", "p.json");
   ASSERT_FALSE(r.err) << r.err.message();
   EXPECT_EQ(r.table.columns, (std::vector<std::string>{"a", "b", "c", "d"}));
