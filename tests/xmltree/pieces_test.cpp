@@ -37,12 +37,12 @@ TEST(PiecesTest, ThreePiecesOfAPipe) {
   const std::string second = "\"1\" aaaaaaaay=\"2\"/>";
   const std::string third = "<a i=\"3\" y=\"5\"/><!--" + std::string(100, '0') + "--></r>";
   const std::string input = first + second + third;
-  const RoundTrip pieces =
-      ReadAndWriteOnce(input, {first.size(), first.size() + second.size()});
+  const RoundTrip pieces = ReadAndWriteOnce(input, {first.size(), first.size() + second.size()});
   EXPECT_EQ(pieces.error, "");
-  EXPECT_EQ(pieces.output, "<?xml version=\"1.0\"?><r><a i=\"1\" x=\"1\" aaaaaaaay=\"2\"></a>"
-                           "<a i=\"3\" y=\"5\"></a><!--" +
-                               std::string(100, '0') + "--></r>");
+  EXPECT_EQ(pieces.output,
+            "<?xml version=\"1.0\"?><r><a i=\"1\" x=\"1\" aaaaaaaay=\"2\"></a>"
+            "<a i=\"3\" y=\"5\"></a><!--" +
+                std::string(100, '0') + "--></r>");
   EXPECT_EQ(ReadAndWrite(input).output, pieces.output);
 }
 
