@@ -34,8 +34,10 @@ For each file:
   f. Read in pieces: read_in_pieces (tests/corpora/read_in_pieces.cpp, beside the tests of
      the build) fills the file in memory as svgfill does, whole and in random pieces with the
      seeds 1 to N (--seeds, default 3), and every feeding must give the whole reading's text
-     and message; the whole reading must give svgfill's length or message. FIXED_PIECES adds
-     the feedings that once went wrong.
+     and message; the whole reading must give svgfill's length or message. It runs in the
+     sanitizer build and, when it is there, in build/gcc, whose text store takes its blocks
+     from the system as the release build does (--pieces). FIXED_PIECES adds the feedings that
+     once went wrong.
   g. Through a pipe: for every K-th file (--pipe-every, default 12) and those of
      FIXED_PIECES, svgfill-merge --rename foo=bar - reads the file from a pipe that a feeder
      writes in the pieces of seed 1, one piece at a time, and must give what (e) asks.
@@ -831,25 +833,40 @@ def pipe_feedings(name, size, index, every):
     return []
 
 
-def add_pieces_result(r, result):
-    """(f): puts what read_in_pieces said of a file into its dict."""
-    if result is None:
-        r["faults"].append("read in pieces: read_in_pieces gave no result")
-        return
-    if "fault" in result:
-        r["faults"].append("read in pieces: " + result["fault"])
-        return
-    r["feedings"], r["pieces"] = result["feedings"], result["pieces"]
-    if "difference" in result:
-        r["faults"].append("read in pieces, " + result["difference"])
-    status, length, first_line = r.get("svgfill", (None, 0, ""))
-    if status == 0 and result["length"] != length:
-        r["faults"].append("read whole in memory, %d bytes where svgfill wrote %d"
-                           % (result["length"], length))
-    elif status == 2 and "panic: " + result["message"].split("\n")[0] != first_line:
-        r["faults"].append("read whole in memory, %r where svgfill said %r"
-                           % (result["message"], first_line))
-    elif status in (0, 2):
+def build_name(tool):
+    """The build a read_in_pieces belongs to: the name of the folder above its tests/."""
+    return os.path.basename(os.path.dirname(os.path.dirname(tool)))
+
+
+def add_pieces_result(r, results):
+    """(f): puts what each build's read_in_pieces said of a file ({build: result}) into its
+    dict."""
+    same = True
+    for build, result in sorted(results.items()):
+        where = "read in pieces (%s build)" % build
+        same = same and result is not None and "fault" not in result and "difference" not in result
+        if result is None:
+            r["faults"].append(where + ": read_in_pieces gave no result")
+            continue
+        if "fault" in result:
+            r["faults"].append("%s: %s" % (where, result["fault"]))
+            continue
+        r["feedings"] = r.get("feedings", 0) + result["feedings"]
+        r["pieces"] = r.get("pieces", 0) + result["pieces"]
+        if "difference" in result:
+            r["faults"].append("%s, %s" % (where, result["difference"]))
+        status, length, first_line = r.get("svgfill", (None, 0, ""))
+        if status == 0 and result["length"] != length:
+            r["faults"].append("%s, whole: %d bytes where svgfill wrote %d"
+                               % (where, result["length"], length))
+            same = False
+        elif status == 2 and "panic: " + result["message"].split("\n")[0] != first_line:
+            r["faults"].append("%s, whole: %r where svgfill said %r"
+                               % (where, result["message"], first_line))
+            same = False
+        elif status not in (0, 2):
+            same = False
+    if same:
         r["pieces_same"] = True
 
 
@@ -940,8 +957,10 @@ def main():
                         help="run only the files whose name ends so (a directory: ends in /)")
     parser.add_argument("--svgfill", default=os.path.join(ROOT, "build", "asan", "svgfill"))
     parser.add_argument("--merge", help="the svgfill-merge to compare (default: beside svgfill)")
-    parser.add_argument("--pieces", metavar="PATH",
-                        help="read_in_pieces (default: tests/read_in_pieces beside svgfill)")
+    parser.add_argument("--pieces", metavar="PATH", action="append",
+                        help="a build's read_in_pieces, once for each build to run (default: "
+                             "tests/read_in_pieces beside svgfill, and build/gcc's when it is "
+                             "there)")
     parser.add_argument("--seeds", type=int, default=3,
                         help="random feedings of every file in memory (f), default 3")
     parser.add_argument("--pipe-every", type=int, default=12, metavar="K",
@@ -967,10 +986,16 @@ def main():
     merge = os.path.abspath(args.merge or os.path.join(os.path.dirname(svgfill), "svgfill-merge"))
     if not os.access(merge, os.X_OK):
         parser.error("no svgfill-merge at %s" % merge)
-    tool = os.path.abspath(args.pieces or os.path.join(os.path.dirname(svgfill), "tests",
-                                                       "read_in_pieces"))
-    if not os.access(tool, os.X_OK):
-        parser.error("no read_in_pieces at %s" % tool)
+    tools = [os.path.abspath(t) for t in args.pieces or []]
+    if not tools:
+        tools = [os.path.join(os.path.dirname(svgfill), "tests", "read_in_pieces")]
+        optimised = os.path.join(ROOT, "build", "gcc", "tests", "read_in_pieces")
+        if os.access(optimised, os.X_OK) and optimised != tools[0]:
+            tools.append(optimised)
+    for tool in tools:
+        if not os.access(tool, os.X_OK):
+            parser.error("no read_in_pieces at %s" % tool)
+    args.builds = [build_name(t) for t in tools]
     env = sanitizer_environment()
     started = time.monotonic()
 
@@ -999,19 +1024,22 @@ def main():
             sizes = {name: size for name, _, size in entries}
             in_pieces = {pool.submit(pieces.read_in_pieces, tool, [(n, p) for n, p, *_ in g],
                                      options, env, args.timeout +
-                                     30.0 * readings * sum(sizes[n] for n, *_ in g) / 1e6)
-                         for g, options in groups}
+                                     30.0 * readings * sum(sizes[n] for n, *_ in g) / 1e6): tool
+                         for tool in tools for g, options in groups}
             futures = list(in_pieces)
             futures += [pool.submit(check_file, name, path, svgfill, merge, env,
                                     args.timeout + 30.0 * size / 1e6, tmpdir, piped[name])
                         for name, path, size in entries]
             for future in concurrent.futures.as_completed(futures):
                 if future in in_pieces:
-                    piece_results.update(future.result())
+                    build = build_name(in_pieces[future])
+                    for name, result in future.result().items():
+                        piece_results.setdefault(name, {})[build] = result
                 else:
                     results.append(future.result())
         for r in results:
-            add_pieces_result(r, piece_results.get(r["name"]))
+            found = piece_results.get(r["name"], {})
+            add_pieces_result(r, {b: found.get(b) for b in args.builds})
     finally:
         shutil.rmtree(tmpdir, ignore_errors=True)
     results.sort(key=lambda r: r["name"])
@@ -1064,9 +1092,10 @@ def report(results, aliases, args, elapsed):
     print("  svgfill-merge (e)  %6d  gave svgfill's bytes or message with --rename foo=bar"
           % sum(1 for r in results if r.get("merge_same")))
     print("  in pieces (f)      %6d  gave the whole reading's text or message in every feeding: "
-          "%d feedings, %d pieces" % (sum(1 for r in results if r.get("pieces_same")),
-                                      sum(r.get("feedings", 0) for r in results),
-                                      sum(r.get("pieces", 0) for r in results)))
+          "%d feedings, %d pieces, builds %s" % (sum(1 for r in results if r.get("pieces_same")),
+                                                 sum(r.get("feedings", 0) for r in results),
+                                                 sum(r.get("pieces", 0) for r in results),
+                                                 ", ".join(args.builds)))
     print("  through a pipe (g) %6d  gave it through svgfill-merge - fed in pieces: %d feedings"
           % (sum(1 for r in results if r.get("piped")),
              sum(r.get("piped", 0) for r in results)))
