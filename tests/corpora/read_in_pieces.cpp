@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<Feeding> feedings;
-    for (const std::vector<std::size_t>& cuts : fixed)
+    for (const std::vector<std::size_t>& cuts : fixed) {
       feedings.push_back({"cuts " + Joined(cuts), cuts});
+    }
     for (std::size_t piece : every) {
       feedings.push_back(
           {"every " + std::to_string(piece), svgfill::testing::EveryNBytes(input.size(), piece)});
