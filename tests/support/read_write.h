@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "second_reading.h"
 #include "sources.h"
 #include "svgfill/xmltree/document.h"
 
@@ -26,9 +27,24 @@ inline RoundTrip ReadAndWriteOnce(std::string_view input, std::vector<std::size_
   return {xmltree::OutputDocument(parsed.document->root()).text, ""};
 }
 
-// The outcome of reading `input` whole; every other feeding must give the same.
+// A written document read again must give the same text, but where the writer's rules let it
+// differ (second_reading.h): a prefix written for a namespace may stand for another there.
+inline void ExpectSameReadAgain(std::string_view input, const std::string& written) {
+  SplitSource source(input);
+  xmltree::ParseResult first = xmltree::ParseDocument(source);
+  if (first.err || SecondReadingMayDiffer(first.document->root())) return;
+  const RoundTrip again = ReadAndWriteOnce(written, {});
+  if (again.output == written) return;
+  if (NamespacesOf(written) != Namespaces(first.document->root())) return;
+  ADD_FAILURE() << "read again, the written document comes back otherwise\n  written: " << written
+                << "\n  again:   " << (again.error.empty() ? again.output : again.error);
+}
+
+// The outcome of reading `input` whole; every other feeding must give the same, and the
+// written document read again its own text.
 inline RoundTrip ReadAndWrite(std::string_view input) {
   RoundTrip whole = ReadAndWriteOnce(input, {});
+  if (whole.error.empty()) ExpectSameReadAgain(input, whole.output);
   for (const Feeding& feeding : AllFeedings()) {
     RoundTrip other = ReadAndWriteOnce(input, feeding.cuts(input.size()));
     EXPECT_EQ(other.output, whole.output) << "fed " << feeding.name;
