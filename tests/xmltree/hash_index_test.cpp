@@ -57,6 +57,19 @@ TEST(HashIndex, KeysOnOneChainMakeItTakeAnotherSeed) {
   k.expectAllFound();
 }
 
+// The bound on a probe, pinned on each side: keys on one chain keep the fixed seed while the
+// longest probe stays below 64, and the key whose probe reaches 64 changes the seed.
+TEST(HashIndex, TheSeedChangesWhereAProbeReachesTheBound) {
+  Keys k;
+  k.steered = true;
+  for (int i = 0; i < 64; ++i) k.add("key" + std::to_string(i));
+  EXPECT_EQ(k.index.seed().a, HashSeed{}.a);
+  k.expectAllFound();
+  k.add("one more");
+  EXPECT_NE(k.index.seed().a, HashSeed{}.a);
+  k.expectAllFound();
+}
+
 // Every byte of a key counts: keys that differ only in the middle, with the same length and the
 // same first and last eight bytes, get different hashes.
 TEST(HashIndex, EveryByteOfAKeyCounts) {
