@@ -115,7 +115,42 @@ if(SVGFILL_STATIC_COMMANDS AND NOT SVGFILL_SANITIZE AND NOT BUILD_SHARED_LIBS
   check_linker_flag(CXX LINKER:-z,pack-relative-relocs SVGFILL_HAVE_PACKED_RELOCS)
 endif()
 
-# Sets SVGFILL_STATIC on the target when it links statically.
+# Sets `out` to ON when `target` links, itself or through its libraries, a library that must be
+# linked dynamically: one with the property SVGFILL_SHARED_RUNTIME (librsvg comes as a shared
+# library only, and a static program cannot load one).
+function(svgfill_needs_shared_runtime target out)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending name)
+    # $<LINK_ONLY:x> and the like name their target inside.
+    string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" name "${name}")
+    if(NOT TARGET "${name}" OR name IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${name})
+    get_target_property(aliased ${name} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+      continue()
+    endif()
+    get_target_property(shared ${name} SVGFILL_SHARED_RUNTIME)
+    if(shared)
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ${name} ${property})
+      if(libraries)
+        list(APPEND pending ${libraries})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# Sets SVGFILL_STATIC on the target when it links statically. Call it after the target's
+# target_link_libraries: a command that links the render library is linked dynamically.
 function(svgfill_command target)
   svgfill_target_options(${target})
   if(SVGFILL_GC_SECTIONS)
@@ -128,6 +163,11 @@ function(svgfill_command target)
   set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
   if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
      OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  svgfill_needs_shared_runtime(${target} shared_runtime)
+  if(shared_runtime)
+    message(STATUS "svgfill: ${target} is linked dynamically, as librsvg is")
     return()
   endif()
   if(SVGFILL_HAVE_STATIC_PIE)
