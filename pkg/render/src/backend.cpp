@@ -7,7 +7,9 @@
 
 namespace svgfill::render {
 
-bool BuiltIn() noexcept { return true; }
+bool BuiltIn() noexcept {
+  return true;
+}
 
 std::string Backend() {
   return "librsvg " + std::to_string(rsvg_major_version) + "." +

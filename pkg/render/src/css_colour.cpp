@@ -172,8 +172,8 @@ static_assert(std::is_sorted(kNamedColours.begin(), kNamedColours.end(),
                              }));
 
 Rgb FromHex(std::uint32_t rgb) {
-  return {static_cast<double>((rgb >> 16) & 0xff) / 255, static_cast<double>((rgb >> 8) & 0xff) / 255,
-          static_cast<double>(rgb & 0xff) / 255};
+  return {static_cast<double>((rgb >> 16) & 0xff) / 255,
+          static_cast<double>((rgb >> 8) & 0xff) / 255, static_cast<double>(rgb & 0xff) / 255};
 }
 
 int HexDigit(char c) {
@@ -201,7 +201,9 @@ ColourParse ParseHex(std::string_view digits, Rgb& colour) {
   return ColourParse::Opaque;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // One channel of rgb(): a number 0 to 255 or a percentage, both clamped as CSS does.
 bool ParseChannel(std::string_view text, double& value) {

@@ -104,8 +104,8 @@ Error DrawPage(const Document::Impl& document, cairo_t* cr, double scaleX, doubl
   cairo_restore(cr);
   if (!drawn) {
     GErrorPtr owned(failure);
-    return Error(ErrorKind::Render, "the document cannot be drawn: " +
-                                        RendererMessage(owned ? owned->message : ""));
+    return Error(ErrorKind::Render,
+                 "the document cannot be drawn: " + RendererMessage(owned ? owned->message : ""));
   }
   const cairo_status_t status = cairo_status(cr);
   return status == CAIRO_STATUS_SUCCESS ? Error() : CairoError(status);

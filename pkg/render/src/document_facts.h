@@ -13,8 +13,8 @@ namespace svgfill::render {
 
 struct DocumentFacts {
   bool read = false;  // false when the reader refused the document; nothing else is then known
-  std::optional<std::string> width;   // the root element's width attribute, as written
-  std::optional<std::string> height;  // the root element's height attribute, as written
+  std::optional<std::string> width;     // the root element's width attribute, as written
+  std::optional<std::string> height;    // the root element's height attribute, as written
   std::vector<std::string> imageLinks;  // the href (or else xlink:href) of each SVG image element
 };
 

@@ -8,9 +8,13 @@ namespace svgfill::render {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lower(std::string_view text) {
   std::string lower;
@@ -27,9 +31,9 @@ std::string_view Trimmed(std::string_view text) {
 
 // Families that name no font but a kind of font, and the keywords any property takes.
 constexpr std::array<std::string_view, 18> kNotFamilies{
-    "serif",     "sans-serif", "monospace", "cursive",       "fantasy",     "system-ui",
-    "ui-serif",  "ui-sans-serif", "ui-monospace", "ui-rounded", "emoji",      "math",
-    "fangsong",  "inherit",    "initial",   "unset",         "revert",      "revert-layer"};
+    "serif",    "sans-serif",    "monospace",    "cursive",    "fantasy", "system-ui",
+    "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded", "emoji",   "math",
+    "fangsong", "inherit",       "initial",      "unset",      "revert",  "revert-layer"};
 
 // The end of the text that starts at `begin` with a quote: the index after the closing quote.
 std::size_t QuotedEnd(std::string_view text, std::size_t begin) {

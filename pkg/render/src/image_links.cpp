@@ -13,10 +13,16 @@ namespace svgfill::render {
 
 namespace {
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The scheme of a URL (lower case), or empty for a relative reference.
 std::string Scheme(std::string_view href) {
@@ -40,10 +46,9 @@ int HexValue(char c) {
   return -1;
 }
 
-// The path of a URL reference: cut before its query or fragment, %XX decoded (a % that starts
-// no such pair is kept, as URL parsers keep it).
+// The path of a URL reference without query or fragment, %XX decoded (a % that starts no such
+// pair is kept, as URL parsers keep it).
 std::string DecodedPath(std::string_view reference) {
-  reference = reference.substr(0, reference.find_first_of("?#"));
   std::string path;
   path.reserve(reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i) {
@@ -86,6 +91,11 @@ Error CheckImageLink(std::string_view href, const BaseFolder& base) {
   const std::string scheme = Scheme(href);
   std::string path;
   if (scheme == "data") return {};
+  if (href.find_first_of("?#") != std::string_view::npos) {
+    return LinkError(href,
+                     "has a query or a fragment (after ? or #), with which librsvg draws "
+                     "no image: name the file alone");
+  }
   if (scheme == "file") {
     std::string_view rest = href.substr(5);
     if (rest.starts_with("//localhost/")) rest.remove_prefix(11);

@@ -18,24 +18,46 @@ Error NotBuiltIn() {
 struct Document::Impl {};
 struct PdfBook::Impl {};
 
-bool BuiltIn() noexcept { return false; }
-std::string Backend() { return "none"; }
+bool BuiltIn() noexcept {
+  return false;
+}
+std::string Backend() {
+  return "none";
+}
 
 Document::Document(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
 Document::~Document() = default;
-PageSize Document::pageSize() const noexcept { return {}; }
-LoadResult Document::Load(std::string_view, std::string_view) { return {nullptr, NotBuiltIn()}; }
+PageSize Document::pageSize() const noexcept {
+  return {};
+}
+LoadResult Document::Load(std::string_view, std::string_view) {
+  return {nullptr, NotBuiltIn()};
+}
 
-Error WritePdf(const Document&, OutputSink&) { return NotBuiltIn(); }
-Error CheckPngOptions(const PngOptions&) { return NotBuiltIn(); }
-Error WritePng(const Document&, const PngOptions&, OutputSink&) { return NotBuiltIn(); }
+Error WritePdf(const Document&, OutputSink&) {
+  return NotBuiltIn();
+}
+Error CheckPngOptions(const PngOptions&) {
+  return NotBuiltIn();
+}
+Error WritePng(const Document&, const PngOptions&, OutputSink&) {
+  return NotBuiltIn();
+}
 
 PdfBook::PdfBook(OutputSink&) noexcept {}
 PdfBook::~PdfBook() = default;
-Error PdfBook::add(const Document&) { return NotBuiltIn(); }
-Error PdfBook::finish() { return NotBuiltIn(); }
+Error PdfBook::add(const Document&) {
+  return NotBuiltIn();
+}
+Error PdfBook::finish() {
+  return NotBuiltIn();
+}
 
-Error AddFontFolder(std::string_view) { return NotBuiltIn(); }
-MissingFontsResult MissingFonts(std::string_view) { return {{}, NotBuiltIn()}; }
+Error AddFontFolder(std::string_view) {
+  return NotBuiltIn();
+}
+MissingFontsResult MissingFonts(std::string_view) {
+  return {{}, NotBuiltIn()};
+}
 
 }  // namespace svgfill::render

@@ -9,7 +9,9 @@ namespace svgfill::render {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
@@ -43,8 +45,9 @@ double AbsolutePixels(const RsvgLength& length) {
 
 // The page's side `name` in pixels, from librsvg's length and the attribute text; `side` holds
 // librsvg's own value when it could give one.
-Error Side(const char* name, bool inPixels, const RsvgLength& length, const std::optional<std::string>& text,
-           bool hasViewBox, double viewBoxSide, double& side) {
+Error Side(const char* name, bool inPixels, const RsvgLength& length,
+           const std::optional<std::string>& text, bool hasViewBox, double viewBoxSide,
+           double& side) {
   const std::string quoted = text ? xmltree::QuoteString(*text) : std::string();
   if (length.unit == RSVG_UNIT_PERCENT) {
     // librsvg gives 100% for a missing width, for "auto", and for any value it cannot read.
@@ -58,15 +61,17 @@ Error Side(const char* name, bool inPixels, const RsvgLength& length, const std:
     }
     if (!hasViewBox) {
       return SizeError(std::string("the root element has no ") + name +
-                       (text ? " but " + quoted : std::string()) + " and no viewBox to take it from");
+                       (text ? " but " + quoted : std::string()) +
+                       " and no viewBox to take it from");
     }
     side = viewBoxSide;
   } else if (!inPixels) {
     // librsvg gives no pixels when the other side is a percentage.
     side = AbsolutePixels(length);
     if (length.unit == RSVG_UNIT_EM || length.unit == RSVG_UNIT_EX) {
-      return SizeError(std::string(name) + " " + quoted +
-                       " is in em or ex, which are taken only with the other side not a percentage");
+      return SizeError(
+          std::string(name) + " " + quoted +
+          " is in em or ex, which are taken only with the other side not a percentage");
     }
   }
   if (!std::isfinite(side) || side <= 0) {
@@ -88,8 +93,8 @@ Error ComputePageSize(const SizeInputs& inputs, PixelSize& size) {
                        inputs.viewBoxWidth, width)) {
     return err;
   }
-  if (Error err = Side("height", inputs.inPixels, inputs.height, inputs.heightText, inputs.hasViewBox,
-                       inputs.viewBoxHeight, height)) {
+  if (Error err = Side("height", inputs.inPixels, inputs.height, inputs.heightText,
+                       inputs.hasViewBox, inputs.viewBoxHeight, height)) {
     return err;
   }
   size = {width, height};

@@ -38,8 +38,9 @@ Error CheckPageSize(const PageSize& page) {
                                         "a side)");
   }
   if (large > kMaxPageSide) {
-    return Error(ErrorKind::Render,
-                 "the page is " + size + ", larger than a PDF page may be (200 in, 5080 mm, a side)");
+    return Error(
+        ErrorKind::Render,
+        "the page is " + size + ", larger than a PDF page may be (200 in, 5080 mm, a side)");
   }
   return {};
 }
@@ -81,8 +82,8 @@ struct PdfBook::Impl {
   Error open(const PageSize& page) {
     std::string date;
     if (Error err = CreationDate(date)) return err;
-    surface.reset(cairo_pdf_surface_create_for_stream(&SinkWriter::Write, &writer, page.width,
-                                                      page.height));
+    surface.reset(
+        cairo_pdf_surface_create_for_stream(&SinkWriter::Write, &writer, page.width, page.height));
     if (const cairo_status_t status = cairo_surface_status(surface.get())) {
       return CairoError(status);
     }

@@ -4,7 +4,9 @@
 
 namespace svgfill::render {
 
-SinkWriter::SinkWriter(OutputSink& out) : out_(out) { held_.reserve(kPieceSize); }
+SinkWriter::SinkWriter(OutputSink& out) : out_(out) {
+  held_.reserve(kPieceSize);
+}
 
 bool SinkWriter::pass(const char* data, std::size_t length) {
   if (refused_) return false;
