@@ -2,6 +2,7 @@
 // that drawing on one gives.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,35 @@ TEST(Threads, SameBytesAsOnOneThread) {
           << "thread " << t << ", document " << (i + t) % kDocuments;
     }
   }
+}
+
+// Documents loaded on worker threads and drawn on another, in order, into one book: the way a
+// merge builds one PDF on several threads. The book's bytes are those of a book drawn on one.
+TEST(Threads, LoadedOnOneThreadDrawnOnAnother) {
+  constexpr int kPages = 8;
+  const auto book = [](std::vector<std::unique_ptr<render::Document>>& documents) {
+    std::string bytes;
+    xmltree::StringSink sink(bytes);
+    render::PdfBook pages(sink);
+    for (const auto& document : documents) EXPECT_FALSE(pages.add(*document));
+    EXPECT_FALSE(pages.finish());
+    return bytes;
+  };
+  std::vector<std::unique_ptr<render::Document>> alone;
+  for (int n = 0; n < kPages; ++n) alone.push_back(MustLoad(Badge(n)));
+  const std::string expected = book(alone);
+
+  std::vector<std::unique_ptr<render::Document>> loaded(kPages);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([t, &loaded] {
+      for (int n = t; n < kPages; n += 4) loaded[static_cast<std::size_t>(n)] = MustLoad(Badge(n));
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  std::string drawn;
+  std::thread([&] { drawn = book(loaded); }).join();
+  EXPECT_TRUE(drawn == expected);
 }
 
 }  // namespace
