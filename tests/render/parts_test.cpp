@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "css_colour.h"
+#include "document_impl.h"
 #include "renderer_message.h"
 #include "render_support.h"
 #include "sink_writer.h"
@@ -104,6 +105,18 @@ TEST(Parts, RendererMessagesReworded) {
   EXPECT_EQ(render::RendererMessage("XML does not have <svg> root"),
             "XML does not have <svg> root");
   EXPECT_EQ(render::RendererMessage(" \n"), "the renderer gave no reason");
+}
+
+// cairo's failures in the library's terms: memory, the sink's refusal, and any other status
+// with cairo's own description.
+TEST(Parts, CairoStatusesAsErrors) {
+  EXPECT_EQ(render::CairoError(CAIRO_STATUS_NO_MEMORY).kind(), ErrorKind::OutOfMemory);
+  EXPECT_EQ(render::CairoError(CAIRO_STATUS_NO_MEMORY).message(), "out of memory");
+  EXPECT_EQ(render::CairoError(CAIRO_STATUS_WRITE_ERROR).kind(), ErrorKind::Write);
+  const Error other = render::CairoError(CAIRO_STATUS_INVALID_SIZE);
+  EXPECT_EQ(other.kind(), ErrorKind::Render);
+  EXPECT_EQ(other.message(), std::string("cannot draw the page: ") +
+                                 cairo_status_to_string(CAIRO_STATUS_INVALID_SIZE));
 }
 
 TEST(Parts, BuildSaysItDraws) {

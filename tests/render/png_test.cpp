@@ -54,8 +54,8 @@ TEST(Png, TransparentUnlessABackgroundIsGiven) {
   EXPECT_EQ(purple.at(60, 30), Argb(255, 0x66, 0x33, 0x99));
 }
 
-// The chunks of a PNG, by type: cairo's writer adds a background colour (bKGD) and none that
-// holds a time, a text or a path, so that the same drawing gives the same bytes.
+// The chunks of a PNG, by type: the resolution (pHYs) and none that holds a time, a text or a
+// path, so that the same drawing gives the same bytes.
 std::vector<std::string> ChunkTypes(const std::string& png) {
   std::vector<std::string> types;
   std::size_t at = 8;
@@ -76,9 +76,9 @@ TEST(Png, SameBytesOnEveryRunWithoutTimeOrText) {
   ASSERT_TRUE(document);
   const std::string first = Png(*document);
   EXPECT_EQ(Png(*document), first);
-  EXPECT_EQ(ChunkTypes(first), (std::vector<std::string>{"IHDR", "bKGD", "IDAT", "IEND"}));
+  EXPECT_EQ(ChunkTypes(first), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
   EXPECT_EQ(ChunkTypes(Png(*document, {96, "white"})),
-            (std::vector<std::string>{"IHDR", "bKGD", "IDAT", "IEND"}));
+            (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
 }
 
 TEST(Png, OptionsRefusedBeforeDrawing) {

@@ -1,5 +1,5 @@
-// PNG output: the page on a cairo image surface at the asked resolution, written as PNG (cairo's
-// writer puts no time, name or path in the file).
+// PNG output: the page on a cairo image surface at the asked resolution, written as PNG by
+// png_encoder.cpp.
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -7,6 +7,7 @@
 
 #include "css_colour.h"
 #include "document_impl.h"
+#include "png_encoder.h"
 #include "png_pixels.h"
 #include "sink_writer.h"
 #include "svgfill/xmltree/names.h"
@@ -101,10 +102,7 @@ Error WritePng(const Document& document, const PngOptions& options, OutputSink& 
     }
     cr.reset();
     SinkWriter writer(out);
-    if (const cairo_status_t status =
-            cairo_surface_write_to_png_stream(surface.get(), &SinkWriter::Write, &writer)) {
-      return CairoError(status);
-    }
+    if (Error err = EncodePng(surface.get(), options.dpi, writer)) return err;
     if (!writer.flush()) return CairoError(CAIRO_STATUS_WRITE_ERROR);
     return {};
   } catch (const std::bad_alloc&) {
