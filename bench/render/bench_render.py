@@ -6,11 +6,14 @@ Usage: bench_render.py RENDER_BENCH SVGFILL_MERGE TEMPLATE WORK [--rows N] [--re
 RENDER_BENCH is the program built from render_bench.cpp; SVGFILL_MERGE fills the rows'
 documents that rsvg-convert is given (the same documents render_bench fills in memory). Every
 case runs REPEATS times and the median counts; the table goes to standard output in Markdown.
-Outputs are checked: the right number of files and pages, and a row's name on its page.
+Outputs are checked: the right number of files and pages, and a row's name on its page. CPU
+time (user and system, of all the processes of a case) is given beside wall time, as it moves
+less with what else the machine runs.
 """
 import argparse
 import concurrent.futures
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -19,9 +22,14 @@ import time
 
 
 def timed(action):
+    """Wall time and the CPU time (user and system) of the processes the action ran."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     action()
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
 
 
 def run(command):
@@ -101,20 +109,23 @@ def main():
     ]
     results = []
     for name, action, kind in cases:
-        times = []
+        walls, cpus = [], []
         for _ in range(args.repeats):
             fresh(out)
-            times.append(timed(action))
+            wall, cpu = timed(action)
+            walls.append(wall)
+            cpus.append(cpu)
         check(kind, out, rows)
-        median = statistics.median(times)
-        results.append((name, median, rows / median))
-        print("%-62s %8.3f s  %8.1f pages/s" % (name, median, rows / median), file=sys.stderr)
+        wall, cpu = statistics.median(walls), statistics.median(cpus)
+        results.append((name, wall, cpu))
+        print("%-62s %8.3f s  %8.1f pages/s  %6.2f CPU ms a page"
+              % (name, wall, rows / wall, 1000 * cpu / rows), file=sys.stderr)
 
-    print("| Case | Seconds for %d rows (median of %d) | Pages per second | ms per page |"
+    print("| Case | Seconds for %d rows (median of %d) | Pages per second | CPU ms per page |"
           % (rows, args.repeats))
     print("|---|---:|---:|---:|")
-    for name, median, rate in results:
-        print("| %s | %.3f | %.1f | %.2f |" % (name, median, rate, 1000 / rate))
+    for name, wall, cpu in results:
+        print("| %s | %.3f | %.1f | %.2f |" % (name, wall, rows / wall, 1000 * cpu / rows))
 
 
 def check(kind, out, rows):

@@ -12,8 +12,9 @@ namespace svgfill::render {
 
 namespace {
 
-// The level and the row filter: measured on badges, level 3 with the Up filter writes a file
-// about a tenth larger than cairo's in a sixth of its time.
+// The level and the row filter: on the benchmark's badge (bench/render), level 3 with the Up
+// filter writes a file a seventh larger than cairo's writer and takes a third less CPU for the
+// whole PNG, drawing included.
 constexpr int kLevel = 3;
 constexpr unsigned char kFilterUp = 2;
 constexpr std::size_t kChunkSize = 64 * 1024;  // the most compressed bytes in one IDAT chunk
