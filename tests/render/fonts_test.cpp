@@ -43,7 +43,7 @@ TEST(Fonts, FontFamilyDeclarationsOfAStyle) {
             (Values{"Roboto"}));
   EXPECT_EQ(render::FontFamilyDeclarations(" FONT-FAMILY : 'A;B' ; font-family:C"),
             (Values{" 'A;B' ", "C"}));
-  EXPECT_EQ(render::FontFamilyDeclarations("-inkscape-font-specification:'X';font:12px Y"),
+  EXPECT_EQ(render::FontFamilyDeclarations("font-variant:small-caps;font:12px Y"),
             Values{});
 }
 
