@@ -34,6 +34,12 @@ command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null 
 [ -f /usr/include/zint.h ] || missing+=(libzint-dev)
 need rsvg-convert librsvg2-bin
 need zbarimg zbar-tools
+# Rendering: librsvg and cairo to build with, and for its tests poppler's tools (pdfinfo,
+# pdftotext, pdftoppm), rsvg-convert (the benchmark's peer) and the DejaVu fonts.
+[ -f /usr/include/librsvg-2.0/librsvg/rsvg.h ] || missing+=(librsvg2-dev)
+[ -f /usr/include/cairo/cairo-pdf.h ] || missing+=(libcairo2-dev)
+need pdftoppm poppler-utils
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing+=(fonts-dejavu-core)
 # Clang's sanitizer and libFuzzer runtimes.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-*.a >/dev/null 2>&1 &&
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 ||

@@ -120,6 +120,18 @@ for package in svgfill libsvgfill-dev; do
   cmp "$tmp/deb/usr/share/doc/$package/copyright" packaging/debian/copyright
   zcat "$tmp/deb/usr/share/doc/$package/changelog.gz" | cmp - packaging/debian/changelog
 done
+# svgfill stays static. svgfill-merge, when it draws with librsvg (which comes shared only), is
+# linked dynamically, and its package must depend on the packages of the libraries it loads.
+file "$tmp/deb/usr/bin/svgfill" | grep -q 'static-pie linked' || fail "the packaged svgfill is not static"
+if readelf -d "$tmp/deb/usr/bin/svgfill-merge" | grep -q 'NEEDED.*librsvg-2\.so'; then
+  depends=$(dpkg-deb --field build/package/svgfill_*.deb Depends)
+  for package in librsvg2-2 libcairo2 libfontconfig1 libglib2.0-0; do
+    grep -q "\b$package\b" <<<"$depends" || fail "svgfill depends on \"$depends\", without $package"
+  done
+  echo "svgfill-merge draws with librsvg; the package depends on: $depends"
+else
+  echo "svgfill-merge is built without rendering"
+fi
 # dpkg checks dependencies and conflicts against this machine without changing it.
 dpkg --dry-run -i "${debs[@]}" >/dev/null
 "$tmp/deb/usr/bin/svgfill" examples/template.svg >"$tmp/out.svg"

@@ -32,9 +32,23 @@ if(TARGET svgfill)
   endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${SVGFILL_DOC_DIR}/svgfill COMPONENT runtime)
-  get_target_property(svgfill_static svgfill SVGFILL_STATIC)
-  if(svgfill_static)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/svgfill.lintian-overrides
+  # The lintian overrides of the commands linked statically: svgfill-merge is linked
+  # dynamically when it draws with librsvg, and lintian reports an override that nothing needs.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/svgfill.lintian-overrides svgfill_overrides)
+  set(svgfill_kept_overrides)
+  foreach(line IN LISTS svgfill_overrides)
+    if(line MATCHES "\\[usr/bin/([^]]+)\\]$")
+      get_target_property(command_static ${CMAKE_MATCH_1} SVGFILL_STATIC)
+      if(NOT command_static)
+        continue()
+      endif()
+    endif()
+    string(APPEND svgfill_kept_overrides "${line}\n")
+  endforeach()
+  if(svgfill_kept_overrides MATCHES "\\[usr/bin/")
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/svgfill.lintian-overrides
+         CONTENT "${svgfill_kept_overrides}")
+    install(FILES ${PROJECT_BINARY_DIR}/svgfill.lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME svgfill
             COMPONENT runtime)
   endif()

@@ -116,9 +116,9 @@ if(SVGFILL_STATIC_COMMANDS AND NOT SVGFILL_SANITIZE AND NOT BUILD_SHARED_LIBS
 endif()
 
 # Whether `target` links, directly or through any library, one that exists only as a shared
-# library: one with the property SVGFILL_NEEDS_SHARED_LINK (svgfill::codes for zint, the merge's
-# parts for simdjson). Walks
-# the links breadth first, each target once.
+# library: one with the property SVGFILL_NEEDS_SHARED_LINK (svgfill::codes for zint,
+# svgfill::render for librsvg, the merge's parts for simdjson). Walks the links breadth first,
+# each target once.
 function(svgfill_links_shared_only target out)
   set(seen)
   set(queue ${target})
@@ -144,7 +144,8 @@ function(svgfill_links_shared_only target out)
         continue()
       endif()
       foreach(link IN LISTS links)
-        if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+        # $<LINK_ONLY:x> and the like name their target inside.
+        if(link MATCHES "^\\$<[A-Z_]+:([^>]+)>$")
           set(link ${CMAKE_MATCH_1})
         endif()
         list(APPEND queue ${link})
@@ -160,14 +161,14 @@ function(svgfill_check_command_link target chosen)
   svgfill_links_shared_only(${target} now)
   if(NOT now STREQUAL chosen)
     message(FATAL_ERROR "svgfill_command(${target}) was called before ${target} linked a library "
-                        "that exists only as a shared one (svgfill::codes): call it after "
+                        "that exists only as a shared one: call it after "
                         "target_link_libraries")
   endif()
 endfunction()
 
 # Sets SVGFILL_STATIC on the target when it links statically. Call it after the command's
 # target_link_libraries: a command that links a library which exists only as a shared one
-# (svgfill::codes for zint, simdjson) is linked dynamically.
+# (zint, librsvg, simdjson) is linked dynamically.
 function(svgfill_command target)
   svgfill_target_options(${target})
   if(SVGFILL_GC_SECTIONS)

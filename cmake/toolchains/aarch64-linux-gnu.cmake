@@ -18,6 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# pkg-config reads the target's files only: the build machine's (its librsvg, its cairo) name
+# libraries that a program for the target cannot link. Debian's cross packages put none there,
+# so the render library is built without rendering, and configure says so.
+set(ENV{PKG_CONFIG_LIBDIR} "${SVGFILL_TARGET_SYSROOT}/lib/pkgconfig:${SVGFILL_TARGET_SYSROOT}/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
 find_program(SVGFILL_QEMU NAMES qemu-aarch64 qemu-aarch64-static)
 if(SVGFILL_QEMU)
   # -L points the emulated dynamic loader at the target's libraries.

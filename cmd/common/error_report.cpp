@@ -18,6 +18,7 @@ ErrorReport ReportOf(ErrorKind kind) noexcept {
     case ErrorKind::None:
     case ErrorKind::Read:
     case ErrorKind::InvalidArgument:
+    case ErrorKind::Render:
       break;
   }
   return ErrorReport::Message;

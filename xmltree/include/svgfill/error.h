@@ -19,6 +19,7 @@ enum class ErrorKind : unsigned char {
   InvalidArgument,  // a caller's argument that the operation refuses
   OutOfMemory,      // an allocation failed; the message is "out of memory"
   Write,            // an output sink refused the text; the sink knows why
+  Render,           // a document could not be drawn (svgfill::render); the message says why
 };
 
 // An error: empty (no failure) or a kind with a message text. Cheap to move.
