@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checks.h"
+#include "document_links.h"
+#include "image_links.h"
 #include "file_error.h"
 #include "file_source.h"
 #include "out_pattern.h"
@@ -125,12 +128,17 @@ int Fail(const Error& err) {
   return 2;
 }
 
-std::string OptionDisplay(const Action& action) {
+std::string OptionDisplay(const Action& action, std::string_view option) {
   switch (action.kind) {
     case filler::ActionKind::Rename:
       return "--rename " + xmltree::QuoteString(action.label);
     case filler::ActionKind::Text:
       return "--text " + xmltree::QuoteString(action.label);
+    case filler::ActionKind::StyleProperty:
+      return "--attr " + xmltree::QuoteString(action.label + "@style:" + action.attribute);
+    case filler::ActionKind::Visibility:
+      if (option != "--attr") return std::string(option) + " " + xmltree::QuoteString(action.label);
+      return "--attr " + xmltree::QuoteString(action.label + "@visible");
     case filler::ActionKind::Attribute:
       break;
   }
@@ -147,9 +155,7 @@ Error ColumnActions(const RowTable& rows, MergePlan& plan) {
     Action action;
     std::string_view label, name;
     if (SplitLabelAndAttribute(column, label, name)) {
-      action.kind = filler::ActionKind::Attribute;
-      action.label = label;
-      action.attribute = name;
+      action = ActionOfColumn(label, name);
     } else {
       action.kind = filler::ActionKind::Text;
       action.label = column;
@@ -203,16 +209,21 @@ int WriteOneDocument(const Arguments& args, MergePlan& plan) {
   Template& filled = *read.filled;
   Findings findings;
   CheckActions(filled, plan, args.allowMissing, findings);
+  DocumentLinks links;
+  links.prepare(filled, plan, {}, args.embedImages, findings);
   if (args.check) return Report(filled, plan, findings, args.json);
   if (!findings.empty()) {
     PrintFindings(findings);
     return 2;
   }
+  const bool toFile = args.output && *args.output != "-";
+  std::optional<std::string> folder;
+  if (toFile) folder = AbsolutePath({}, FolderOf(*args.output));
+  if (Error err = links.apply(filled, plan, 0, folder)) return Fail(err);
   OutputFiles files;
   DocumentWriter writer = WriterOf(filled);
-  Error err = args.output && *args.output != "-"
-                  ? files.write(*args.output, writer)
-                  : files.writeTo(STDOUT_FILENO, "standard output", writer);
+  Error err = toFile ? files.write(*args.output, writer)
+                     : files.writeTo(STDOUT_FILENO, "standard output", writer);
   return err ? Fail(err) : 0;
 }
 
@@ -242,7 +253,9 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
 
   Findings findings;
   CheckActions(filled, plan, args.allowMissing, findings);
-  CheckRows(filled, args.only, plan, findings);
+  DocumentLinks links;
+  links.prepare(filled, plan, *args.rows, args.embedImages, findings);
+  CheckRows(filled, args.only, links, plan, findings);
   if (args.check) return Report(filled, plan, findings, args.json);
   if (findings.generalCount() > 0 || (!findings.empty() && !args.keepGoing)) {
     PrintFindings(findings);
@@ -271,6 +284,13 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
       }
     }
     const std::string path(plan.path(i));
+    if (!links.idle()) {
+      if (Error err = links.apply(filled, plan, row, AbsolutePath({}, FolderOf(path)))) {
+        progress.interrupt();
+        if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
+        return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
+      }
+    }
     if (Error err = folder.open(path, place)) {
       progress.interrupt();
       if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
@@ -309,8 +329,9 @@ int Run(const Arguments& args) {
   plan.templatePath = args.templatePath;
   plan.templateName = args.templatePath == "-" ? "standard input" : args.templatePath;
   plan.actions = args.actions;
-  for (const Action& action : plan.actions)
-    plan.origins.push_back({false, 0, OptionDisplay(action)});
+  for (std::size_t i = 0; i < plan.actions.size(); ++i) {
+    plan.origins.push_back({false, 0, OptionDisplay(plan.actions[i], args.actionOptions[i])});
+  }
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
 }
 
