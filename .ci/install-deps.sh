@@ -29,6 +29,11 @@ command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null 
   missing+=(libgtest-dev)
 # simdjson, with which svgfill-merge reads JSON rows.
 [ -f /usr/include/simdjson.h ] || missing+=(libsimdjson-dev)
+# zint for svgfill::codes; rsvg-convert and zbarimg for the tests that render its codes and
+# read them back.
+[ -f /usr/include/zint.h ] || missing+=(libzint-dev)
+need rsvg-convert librsvg2-bin
+need zbarimg zbar-tools
 # Clang's sanitizer and libFuzzer runtimes.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-*.a >/dev/null 2>&1 &&
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 ||

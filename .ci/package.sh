@@ -4,7 +4,8 @@
 #     lintian check them: no error and no warning;
 #  2. installs to a temporary prefix and builds the example consumer against it as C++20, with
 #     g++ and with clang++, once through the CMake package (find_package with components) and
-#     once through pkg-config, and runs each;
+#     once through pkg-config, and runs each; and a program that draws a code with
+#     svgfill::codes, where the build has it;
 #  3. unpacks the Debian packages into a temporary directory (the machine is left as it was),
 #     checks that dpkg would install them here, runs the packaged svgfill on the example template,
 #     builds the consumer against the unpacked development package, and checks the manual page:
@@ -81,6 +82,24 @@ for cxx in g++ clang++; do
   consumer_cmake "$tmp/prefix" "$cxx" "$tmp/consumer-$cxx"
   consumer_pkg_config "$(dirname "$pc")" "$cxx" "$tmp/consumer-pc-$cxx"
 done
+# svgfill::codes, where the build has it: a program that draws a code, through the CMake
+# component and through svgfill-codes.pc, as C++20.
+if [ -n "$(find "$tmp/prefix" -name svgfill-codes.pc)" ]; then
+  mkdir -p "$tmp/codes"
+  cp tests/codes/command/draw_one.cpp tests/codes/command/main.cpp "$tmp/codes/"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES CXX)\n%s\n%s\n%s\n' \
+    'find_package(svgfill 0.1 REQUIRED COMPONENTS codes)' \
+    'add_executable(draw main.cpp draw_one.cpp)' \
+    'target_link_libraries(draw PRIVATE svgfill::codes)' >"$tmp/codes/CMakeLists.txt"
+  cmake -S "$tmp/codes" -B "$tmp/codes/build" -G Ninja -DCMAKE_PREFIX_PATH="$tmp/prefix" \
+    >"$tmp/codes.log" 2>&1 && cmake --build "$tmp/codes/build" >>"$tmp/codes.log" 2>&1 ||
+    { cat "$tmp/codes.log"; fail "a consumer of svgfill::codes through find_package"; }
+  "$tmp/codes/build/draw" | grep -q '^M4 4H' || fail "the codes consumer drew no code"
+  # shellcheck disable=SC2046  # the flags are words
+  g++ -std=c++20 "$tmp/codes/main.cpp" "$tmp/codes/draw_one.cpp" \
+    $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs svgfill-codes) -o "$tmp/codes/pc"
+  "$tmp/codes/pc" | grep -q '^M4 4H' || fail "the codes consumer through pkg-config drew no code"
+fi
 # A component svgfill does not have is not found.
 mkdir -p "$tmp/nocomponent"
 printf 'cmake_minimum_required(VERSION 3.25)\nproject(p LANGUAGES CXX)\n%s\n' \

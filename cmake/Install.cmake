@@ -1,6 +1,7 @@
 # Installing the commands with their manual pages, and the libraries with their headers and the
 # files through which other projects find them: a CMake package (find_package(svgfill), targets
-# svgfill::filler and svgfill::xmltree, components filler and xmltree) and a pkg-config file.
+# svgfill::filler and svgfill::xmltree, components filler and xmltree, and svgfill::codes with
+# SVGFILL_CODES) and pkg-config files.
 # Components: "runtime" for the commands (and shared libraries), "development" for the rest.
 # Each Debian package's directory under share/doc gets the copyright file and a changelog.
 include(GNUInstallDirs)
@@ -40,17 +41,34 @@ if(TARGET svgfill)
 endif()
 add_custom_target(svgfill_compressed_docs ALL DEPENDS ${SVGFILL_COMPRESSED})
 
-install(TARGETS svgfill_xmltree svgfill_filler EXPORT svgfillTargets
+set(SVGFILL_INSTALLED_LIBRARIES svgfill_xmltree svgfill_filler)
+set(SVGFILL_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/xmltree/include/
+    ${PROJECT_SOURCE_DIR}/pkg/filler/include/)
+# svgfill::codes (with SVGFILL_CODES), which needs zint's shared library: the CMake package then
+# finds zint for it (cmake/Zint.cmake, installed beside the package), svgfill-codes.pc names it,
+# and the development package depends on libzint-dev.
+if(TARGET svgfill_codes)
+  list(APPEND SVGFILL_INSTALLED_LIBRARIES svgfill_codes)
+  list(APPEND SVGFILL_INSTALLED_HEADERS ${PROJECT_SOURCE_DIR}/pkg/codes/include/)
+  set(SVGFILL_PACKAGE_HAS_CODES TRUE)
+else()
+  set(SVGFILL_PACKAGE_HAS_CODES FALSE)
+endif()
+install(TARGETS ${SVGFILL_INSTALLED_LIBRARIES} EXPORT svgfillTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/xmltree/include/ ${PROJECT_SOURCE_DIR}/pkg/filler/include/
-        ${PROJECT_BINARY_DIR}/include/
+install(DIRECTORY ${SVGFILL_INSTALLED_HEADERS} ${PROJECT_BINARY_DIR}/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${SVGFILL_DOC_DIR}/libsvgfill-dev COMPONENT development)
 
 install(EXPORT svgfillTargets NAMESPACE svgfill:: DESTINATION ${SVGFILL_CMAKE_DIR}
         COMPONENT development)
+if(SVGFILL_PACKAGE_HAS_CODES)
+  set(SVGFILL_COMPONENTS "filler, xmltree and codes")
+else()
+  set(SVGFILL_COMPONENTS "filler and xmltree")
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/svgfillConfig.cmake.in
   ${PROJECT_BINARY_DIR}/svgfillConfig.cmake INSTALL_DESTINATION ${SVGFILL_CMAKE_DIR})
 # Before 1.0 a minor version may change the interface. The word size is checked as well, so
@@ -60,6 +78,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/svgfillConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/svgfillConfig.cmake
               ${PROJECT_BINARY_DIR}/svgfillConfigVersion.cmake
         DESTINATION ${SVGFILL_CMAKE_DIR} COMPONENT development)
+if(SVGFILL_PACKAGE_HAS_CODES)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/Zint.cmake RENAME svgfillZint.cmake
+          DESTINATION ${SVGFILL_CMAKE_DIR} COMPONENT development)
+endif()
 
 # The pkg-config file names its prefix relative to its own place, so that an installed tree
 # can be moved (or unpacked from the Debian package anywhere) and still be found.
@@ -80,6 +102,12 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/svgfill.pc.in ${PROJECT_BINARY_DIR}/svgfill.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/svgfill.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
+if(SVGFILL_PACKAGE_HAS_CODES)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/svgfill-codes.pc.in ${PROJECT_BINARY_DIR}/svgfill-codes.pc
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/svgfill-codes.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endif()
 
 if(PROJECT_IS_TOP_LEVEL)
   include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

@@ -44,4 +44,12 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "The static libraries svgfill_filler and svgfill_xmltree with their C++20\nheaders, a CMake package (find_package(svgfill)) and a pkg-config file.")
 
+# svgfill::codes links zint, whose headers and library a program built with it needs too. The
+# commands' own shared libraries, zint's among them where one links it, dpkg-shlibdeps finds.
+if(SVGFILL_PACKAGE_HAS_CODES)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libzint-dev")
+  string(APPEND CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+         "\nWith svgfill_codes, which draws barcodes and matrix codes with zint.")
+endif()
+
 include(CPack)

@@ -115,10 +115,60 @@ if(SVGFILL_STATIC_COMMANDS AND NOT SVGFILL_SANITIZE AND NOT BUILD_SHARED_LIBS
   check_linker_flag(CXX LINKER:-z,pack-relative-relocs SVGFILL_HAVE_PACKED_RELOCS)
 endif()
 
-# Sets SVGFILL_STATIC on the target when it links statically. DYNAMIC: the command links a
-# library that exists only as a shared one, and so links dynamically.
+# Whether `target` links, directly or through any library, one that exists only as a shared
+# library: one with the property SVGFILL_NEEDS_SHARED_LINK (svgfill::codes for zint, the merge's
+# parts for simdjson). Walks
+# the links breadth first, each target once.
+function(svgfill_links_shared_only target out)
+  set(seen)
+  set(queue ${target})
+  while(NOT "${queue}" STREQUAL "")
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND queue ${aliased})
+      continue()
+    endif()
+    get_target_property(needs ${current} SVGFILL_NEEDS_SHARED_LINK)
+    if(needs)
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(links ${current} ${property})
+      if(NOT links)
+        continue()
+      endif()
+      foreach(link IN LISTS links)
+        if(link MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+          set(link ${CMAKE_MATCH_1})
+        endif()
+        list(APPEND queue ${link})
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# Called at the end of configuring: a command must not have come to link a shared-only library
+# after svgfill_command chose how to link it.
+function(svgfill_check_command_link target chosen)
+  svgfill_links_shared_only(${target} now)
+  if(NOT now STREQUAL chosen)
+    message(FATAL_ERROR "svgfill_command(${target}) was called before ${target} linked a library "
+                        "that exists only as a shared one (svgfill::codes): call it after "
+                        "target_link_libraries")
+  endif()
+endfunction()
+
+# Sets SVGFILL_STATIC on the target when it links statically. Call it after the command's
+# target_link_libraries: a command that links a library which exists only as a shared one
+# (svgfill::codes for zint, simdjson) is linked dynamically.
 function(svgfill_command target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "DYNAMIC" "" "")
   svgfill_target_options(${target})
   if(SVGFILL_GC_SECTIONS)
     target_link_options(${target} PRIVATE LINKER:--gc-sections)
@@ -128,8 +178,16 @@ function(svgfill_command target)
     target_link_options(${target} PRIVATE -flto=auto)
   endif()
   set_target_properties(${target} PROPERTIES SVGFILL_STATIC OFF)
-  if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS OR ARG_DYNAMIC
+  if(NOT SVGFILL_STATIC_COMMANDS OR SVGFILL_SANITIZE OR BUILD_SHARED_LIBS
      OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    return()
+  endif()
+  svgfill_links_shared_only(${target} shared_only)
+  # A deferred call reads its arguments' variables when it runs: EVAL puts the values in now.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL svgfill_check_command_link [[${target}]] ${shared_only})")
+  if(shared_only)
+    # Dynamic throughout: a shared C++ library (simdjson) and a C++ runtime linked into the
+    # command would be two runtimes in one process.
     return()
   endif()
   if(SVGFILL_HAVE_STATIC_PIE)

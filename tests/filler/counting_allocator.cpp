@@ -9,13 +9,17 @@ std::size_t gAllocations = 0;
 std::size_t gBytesHeld = 0;
 bool gFailing = false;
 std::size_t gAllowed = 0;  // while gFailing: allocations that still succeed
+bool gFailingOne = false;  // while gFailing: only one fails
 
 // Each block carries its size in front, so that an unsized delete can subtract it.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* Allocate(std::size_t size) {
   if (gFailing) {
-    if (gAllowed == 0) throw std::bad_alloc();
+    if (gAllowed == 0) {
+      gFailing = !gFailingOne;
+      throw std::bad_alloc();
+    }
     --gAllowed;
   }
   void* block = std::malloc(size + kHeader);
@@ -48,6 +52,12 @@ std::size_t BytesHeld() {
 void FailAllocationsAfter(std::size_t allowed) {
   gAllowed = allowed;
   gFailing = true;
+  gFailingOne = false;
+}
+
+void FailOneAllocationAfter(std::size_t allowed) {
+  FailAllocationsAfter(allowed);
+  gFailingOne = true;
 }
 
 void AllowAllocations() {

@@ -13,6 +13,9 @@ namespace svgfill::testing {
 // Lets `allowed` more allocations succeed and fails every one after them (throwing
 // std::bad_alloc, or returning null for the nothrow forms), until AllowAllocations().
 void FailAllocationsAfter(std::size_t allowed);
+// The same, failing only the one allocation after them, so that what the call does next (make
+// an error's message, say) runs as it would.
+void FailOneAllocationAfter(std::size_t allowed);
 void AllowAllocations();
 
 }  // namespace svgfill::testing

@@ -155,5 +155,29 @@ TEST(SelectByLabel, ListsEachElementOnceInDocumentOrder) {
   EXPECT_EQ(selected.nodes[2].data(), "b");
 }
 
+// The prefix inkscape bound to other namespace names on the way gives the label as many
+// qualified names, every one of which selects; a label whose namespace has another recorded
+// prefix, or with another value, does not.
+TEST(SelectByLabel, FindsTheLabelInEveryNamespaceOfItsPrefix) {
+  SplitSource source(
+      "<svg xmlns:inkscape=\"A\" xmlns:s=\"S\">"
+      "<a inkscape:label=\"k\"/>"
+      "<b xmlns:inkscape=\"B\" s:label=\"k\" inkscape:label=\"k\"/>"
+      "<c xmlns:inkscape=\"C\" inkscape:label=\"other\"/>"
+      "<d xmlns:inkscape=\"S\" inkscape:label=\"k\"/>"
+      "<e xmlns:inkscape=\"C\"><f inkscape:label=\"k\"/></e>"
+      "<g xmlns:t=\"A\" inkscape:label=\"k\"/>"
+      "<h s:label=\"k\"/>"
+      "<i inkscape:label=\"k\"/></svg>");
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  ASSERT_FALSE(parsed.err);
+  filler::SelectResult selected = filler::SelectByLabel(parsed.document->root(), "k");
+  std::string names;
+  for (xmltree::XmlNode node : selected.nodes) names += std::string(node.data()) + " ";
+  // The labels of <g> and <i> are in A, whose recorded prefix is t from <g> on: they are t:label.
+  // <h>'s s:label is in S, whose recorded prefix is inkscape from <d> on.
+  EXPECT_EQ(names, "a b d f h ");
+}
+
 }  // namespace
 }  // namespace svgfill::testing

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "counting_allocator.h"
 #include "sources.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/filler/template.h"
+#include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/sinks.h"
 
 namespace svgfill::testing {
@@ -153,6 +155,92 @@ TEST(OutOfMemory, FillGivesTheDocumentOrSaysSo) {
     return true;
   });
   EXPECT_GT(failed, 0u);
+}
+
+// Takes pieces into memory it holds from the start, so that taking one allocates nothing; refuses
+// a piece once `limit` bytes are taken.
+class HeldSink final : public OutputSink {
+ public:
+  explicit HeldSink(std::size_t limit = 1 << 20) : limit_(limit) { text.reserve(limit); }
+  bool write(std::string_view piece) override {
+    if (text.size() + piece.size() > limit_) return false;
+    text.append(piece);
+    return true;
+  }
+  std::string text;
+
+ private:
+  std::size_t limit_;
+};
+
+// A labelled element more than 4096 levels deep, where the writer needs memory for the levels
+// besides its buffer.
+std::string Deep(std::string_view labelled) {
+  std::string groups;
+  std::string ends;
+  for (int i = 0; i < 5000; ++i) {
+    groups += "<g>";
+    ends += "</g>";
+  }
+  return kHead + groups + std::string(labelled) + ends + "</svg>";
+}
+
+// Each allocation of a fill to a sink failing alone, in turn: "out of memory" and nothing
+// written, never the sink's error (the writer's own buffer blamed the destination), nor a part
+// of the document (the writer's levels).
+TEST(OutOfMemory, FillToASinkSaysSoAndWritesNothing) {
+  const std::string svg = Deep("<text inkscape:label=\"foo\">t &amp; u</text>");
+  const std::string expected = kDecl + Deep("<bar inkscape:label=\"foo\">t &amp; u</bar>");
+  const filler::FillTable table{{"foo", "bar"}};
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    SplitSource source(svg);
+    HeldSink sink;
+    FailOneAllocationAfter(allowed);
+    const Error err = filler::Fill(source, table, sink);
+    AllowAllocations();
+    if (err) {
+      EXPECT_TRUE(IsOutOfMemory(err)) << allowed << ": " << err.message();
+      EXPECT_EQ(sink.text.size(), 0u) << allowed;
+      return false;
+    }
+    EXPECT_TRUE(sink.text == expected);
+    return true;
+  });
+  EXPECT_GT(failed, 2u);
+}
+
+// The writer alone: its buffer, then its levels, then nothing fails. A sink that refuses is told
+// apart from memory running out; the form that returns a truth value says false for both.
+TEST(OutOfMemory, WriteDocumentTellsItsMemoryFromARefusingSink) {
+  const std::string svg = Deep("<t>x</t>");
+  SplitSource source(svg);
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  ASSERT_FALSE(parsed.err);
+  const xmltree::XmlNode root = parsed.document->root();
+  for (std::size_t allowed : {std::size_t{0}, std::size_t{1}}) {
+    HeldSink sink;
+    FailOneAllocationAfter(allowed);
+    const Error err = xmltree::WriteDocument(root, sink);
+    AllowAllocations();
+    EXPECT_TRUE(IsOutOfMemory(err)) << allowed << ": " << err.message();
+    FailOneAllocationAfter(allowed);
+    EXPECT_FALSE(xmltree::OutputDocument(root, sink));
+    AllowAllocations();
+    EXPECT_EQ(sink.text.size(), 0u);
+  }
+  HeldSink whole;
+  FailOneAllocationAfter(2);
+  const Error none = xmltree::WriteDocument(root, whole);
+  AllowAllocations();
+  EXPECT_FALSE(none) << none.message();
+  EXPECT_TRUE(whole.text == kDecl + svg);
+
+  HeldSink refusing(100);
+  const Error refused = xmltree::WriteDocument(root, refusing);
+  EXPECT_EQ(refused.kind(), ErrorKind::Write);
+  EXPECT_EQ(refused.message(), "the output refused the document");
+  HeldSink alsoRefusing(100);
+  EXPECT_FALSE(xmltree::OutputDocument(root, alsoRefusing));
 }
 
 }  // namespace

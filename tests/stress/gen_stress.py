@@ -85,6 +85,52 @@ def attributes(count=100_000, declarations=10_000):
     return Case(document, output, names=count + declarations)
 
 
+def nested(opening, depth, closing=lambda i: b'</g>', names=0):
+    """`depth` elements nested in the root, opening(i) and closing(i) for each, and innermost a
+    labelled element, which is renamed; every other element is written as it was read."""
+    opened = b''.join(opening(i) for i in range(depth))
+    closed = b''.join(closing(i) for i in reversed(range(depth)))
+    head = b'<svg ' + INKSCAPE + b'>' + opened
+    tail = closed + b'</svg>'
+    document = head + b'<t inkscape:label="foo"/>' + tail
+    output = DECL + head + b'<bar inkscape:label="foo"></bar>' + tail
+    return Case(document, output, nodes=depth, names=names)
+
+
+# Nested namespace declarations: each element of the nesting declares the prefix a again, with a
+# namespace name of its own; many prefixes, each its own; the default namespace, each its own;
+# a prefix of its own each, which the element's name is written with. Their records in the
+# reader (the bindings in scope and what each element's end undoes, the prefix recorded for
+# each namespace, the names) must take memory in step with the input, whatever the names. The
+# names counted are all that an element adds to the reader's tables: names as written, prefixes,
+# namespace names, and qualified names.
+def nested_prefix(depth=500_000):
+    # u<i>
+    return nested(lambda i: b'<g xmlns:a="u%d">' % i, depth, names=depth)
+
+
+def nested_prefixes(depth=500_000):
+    # xmlns:a<i>, a<i>, and the attribute's qualified name
+    return nested(lambda i: b'<g xmlns:a%d="u">' % i, depth, names=3 * depth)
+
+
+def nested_default(depth=500_000):
+    # u<i>, and the element's qualified name in it
+    return nested(lambda i: b'<g xmlns="u%d">' % i, depth, names=2 * depth)
+
+
+def nested_prefixed_elements(depth=500_000):
+    # p<i>:g, p<i>, xmlns:p<i>, u<i>, and the qualified names of the element and the attribute
+    return nested(lambda i: b'<p%d:g xmlns:p%d="u%d">' % (i, i, i), depth,
+                  closing=lambda i: b'</p%d:g>' % i, names=6 * depth)
+
+
+# Deep nesting where every element has an attribute of a name of its own and two of the usual.
+def deep_attributes(depth=500_000):
+    # a<i>, and its qualified name
+    return nested(lambda i: b'<g id="g%d" a%d="x" x="%d">' % (i, i, i), depth, names=2 * depth)
+
+
 # A piece of text with references, quotes and non-ASCII characters, as read and as written.
 TEXT_IN = b'lorem "q" &apos;s&apos; &amp; &lt;b&gt; &#233;&#x10348; \xc3\xa9\xe2\x82\xac\t\r\n'
 TEXT_OUT = b'lorem &#34;q&#34; &#39;s&#39; &amp; &lt;b&gt; \xc3\xa9\xf0\x90\x8d\x88 \xc3\xa9\xe2\x82\xac\t\n'
@@ -364,6 +410,11 @@ CASES = {
     'deep': deep,
     'siblings': siblings,
     'attributes': attributes,
+    'nested_prefix': nested_prefix,
+    'nested_prefixes': nested_prefixes,
+    'nested_default': nested_default,
+    'nested_prefixed_elements': nested_prefixed_elements,
+    'deep_attributes': deep_attributes,
     'text': text,
     'attribute_value': attribute_value,
     'instructions': instructions,

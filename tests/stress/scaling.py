@@ -13,6 +13,9 @@ Cases:
                        attributes of the same length
   nested_declarations  deeply nested elements each declaring a new prefix, against the same
                        nesting with an ordinary attribute each
+  label_namespaces     labelled elements that each bind the prefix inkscape to a namespace name
+                       of their own (so that the label has as many qualified names), against the
+                       same elements binding another prefix so, the label's bound once
 
 Each input is run RUNS times and its shortest CPU time (user and system, of the command alone)
 counts. Both must also come back exactly as written.
@@ -50,8 +53,24 @@ def nested_declarations(depth=200_000):
     return case(b'<e xmlns:p%d="u%d">'), case(b'<e aaaaa:p%d="u%d">')
 
 
+def label_namespaces(count=200_000):
+    # Every element declares a namespace name of its own and carries the label "foo", so is
+    # renamed. In the test that declaration binds inkscape, giving the label as many qualified
+    # names; in the control it binds another prefix, and the root binds inkscape once.
+    def case(root_prefix, prefix):
+        head = b'<r xmlns:%s="urn:x">' % root_prefix
+        def elements(name, end):
+            return b''.join(b'<%s xmlns:%s="urn:%08d" inkscape:label="foo"%s' % (name, prefix, i, end)
+                            for i in range(count))
+        document = head + elements(b'g', b'/>') + b'</r>'
+        output = DECL + head + elements(b'bar', b'></bar>') + b'</r>'
+        return document, output
+    return case(b'inkscapf', b'inkscape'), case(b'inkscape', b'inkscapf')
+
+
 CASES = {
     'colliding_names': colliding_names,
+    'label_namespaces': label_namespaces,
     'declarations': declarations,
     'nested_declarations': nested_declarations,
 }

@@ -118,5 +118,58 @@ TEST(NamespaceFields, PrefixLongerThanTheRecordIsNotKept) {
   EXPECT_EQ(result.output, kDecl + "<r xmlns:" + longPrefix + "=\"U\"><e></e></r>");
 }
 
+// The reader remembers what the names as written resolved to in tables of bounded size: the
+// attributes expected on an element of a name for the first 512 element names, and the last
+// qualified name of a name as written for the first 4096 name ids; later ones are looked up.
+// Names on either side of both, each in two namespaces in turn (its prefix bound anew), resolve
+// and are written as they were read.
+TEST(NamespaceFields, NamesPastTheBoundedTablesResolveAsTheFirstOnesDo) {
+  constexpr int kNames = 4096 + 700;
+  auto elements = [&](const std::string& binding) {
+    std::string out;
+    for (int i = 0; i < kNames; ++i) {
+      const std::string n = std::to_string(i);
+      out += "<p:e" + n + binding + " p:a" + n + "=\"" + n + "\" b" + n + "=\"v\"/>";
+    }
+    return out;
+  };
+  auto written = [](std::string text) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+      const std::size_t end = text.find("/>", at);
+      if (end == std::string::npos) return out + text.substr(at);
+      const std::size_t open = text.rfind("<p:e", end);
+      const std::size_t name = text.find(' ', open);
+      out += text.substr(at, end - at) + "></" + text.substr(open + 1, name - open - 1) + ">";
+      at = end + 2;
+    }
+  };
+  const std::string first = elements("");
+  const std::string second = elements(" xmlns:p=\"Q\"");
+  const std::string input = "<r xmlns:p=\"P\">" + first + second + "</r>";
+  SplitSource source(input);
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  ASSERT_FALSE(parsed.err) << parsed.err.message();
+  const xmltree::XmlNode r = parsed.document->root().firstChild().nextSibling();
+  int index = 0;
+  for (xmltree::XmlNode e = r.firstChild(); e; e = e.nextSibling(), ++index) {
+    const int i = index % kNames;
+    const std::string space = index < kNames ? "P" : "Q";
+    SCOPED_TRACE("element " + std::to_string(index));
+    ASSERT_EQ(e.data(), "e" + std::to_string(i));
+    ASSERT_EQ(e.prefix(), "p");
+    ASSERT_EQ(e.namespaceUri(), space);
+    const xmltree::XmlAttrList attrs = e.attrs();
+    const xmltree::XmlAttr a = attrs[attrs.size() - 2];
+    ASSERT_EQ(a.space, "p");
+    ASSERT_EQ(a.local, "a" + std::to_string(i));
+    ASSERT_EQ(a.namespaceUri, space);
+    ASSERT_EQ(attrs[attrs.size() - 1].namespaceUri, "");
+  }
+  EXPECT_EQ(index, 2 * kNames);
+  EXPECT_TRUE(xmltree::OutputDocument(parsed.document->root()).text ==
+              kDecl + "<r xmlns:p=\"P\">" + written(first) + written(second) + "</r>");
+}
+
 }  // namespace
 }  // namespace svgfill::testing

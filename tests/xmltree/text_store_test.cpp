@@ -4,11 +4,17 @@
 // the blocks (their unused tails are poisoned), so a text written past its room is reported.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "read_write.h"
+#include "system_blocks.h"
 #include "text_store.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace svgfill::testing {
 namespace {
@@ -154,6 +160,80 @@ TEST(TextStoreEdges, StoredTextsReadBackInOrder) {
     // Each text lies in the same block as the one before it, or in a later one.
     while (block < store.blockCount() && !store.blockHolds(block, at)) ++block;
     ASSERT_LT(block, store.blockCount());
+  }
+}
+
+// A region that grows alone in its block grows with the block, past the 2 MiB of a huge page
+// and past blocks that hold whole huge pages (4 MiB and more, whatever their alignment), which
+// the system must still be able to grow and move: every byte written comes back.
+TEST(TextStoreEdges, RegionGrowsPastHugePageSizes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  TextStore store;
+  store.open(256);
+  const std::string step = Pattern(4093);  // not a divisor of any block's size
+  std::size_t used = 0;
+  std::vector<std::size_t> crossed;
+  for (std::size_t edge : {2 * kMiB, 4 * kMiB, 8 * kMiB, 16 * kMiB}) {
+    while (used < edge + step.size()) {
+      store.reserve(used, step.size());
+      std::memcpy(store.begin() + used, step.data(), step.size());
+      used += step.size();
+    }
+    crossed.push_back(used);
+  }
+  const unsigned char* region = store.begin();
+  store.close(used);
+  for (std::size_t at = 0; at < used; at += step.size()) {
+    ASSERT_EQ(std::memcmp(region + at, step.data(), step.size()), 0) << "at byte " << at;
+  }
+  EXPECT_EQ(crossed.size(), 4u);
+}
+
+// The blocks themselves, on either side of a huge page and of a block that always holds a whole
+// one, grown twice: each keeps its bytes. Then a block whose mapping was split (here by another
+// protection on a part of it, as advice on a part would split it), which the system will not
+// grow as one: it is grown all the same.
+TEST(TextStoreEdges, BlocksGrowOnEitherSideOfHugePageSizes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  for (std::size_t size :
+       {2 * kMiB - 4096, 2 * kMiB, 2 * kMiB + 4096, 4 * kMiB - 4096, 4 * kMiB, 4 * kMiB + 4096}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    const std::string bytes = Pattern(size);
+    unsigned char* block = xmltree::AllocateBlock(size);
+    std::memcpy(block, bytes.data(), size);
+    block = xmltree::GrowBlock(block, size, 2 * size);
+    block = xmltree::GrowBlock(block, 2 * size, 4 * size);
+    EXPECT_EQ(std::memcmp(block, bytes.data(), size), 0);
+    xmltree::FreeBlock(block, 4 * size);
+  }
+#if defined(__linux__) && !defined(SVGFILL_ASAN)
+  const std::size_t size = 4 * kMiB + 4096;
+  const std::string bytes = Pattern(size);
+  unsigned char* block = xmltree::AllocateBlock(size);
+  std::memcpy(block, bytes.data(), size);
+  ASSERT_EQ(::mprotect(block + kMiB, 2 * kMiB, PROT_READ), 0);
+  block = xmltree::GrowBlock(block, size, 2 * size);
+  EXPECT_EQ(std::memcmp(block, bytes.data(), size), 0);
+  block[2 * size - 1] = 1;  // the whole of it writable
+  xmltree::FreeBlock(block, 2 * size);
+#endif
+}
+
+// An element's attribute list (four bytes of count, eight for each empty attribute) of sizes on
+// either side of a huge page and of blocks that hold whole huge pages.
+TEST(TextStoreEdges, AttributeListsAroundHugePageSizes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  for (std::size_t bytes : {2 * kMiB - 8, 2 * kMiB + 8, 4 * kMiB - 8, 4 * kMiB + 8,
+                            4 * kMiB + 64 * 1024, 8 * kMiB + 8}) {
+    SCOPED_TRACE(std::to_string(bytes) + " bytes of attribute list");
+    const std::size_t count = (bytes - 4) / 8;
+    std::string attributes;
+    attributes.reserve(5 * count);
+    for (std::size_t i = 0; i < count; ++i) attributes += " a=\"\"";
+    const std::string input = "<r" + attributes + "/>";
+    RoundTrip result = ReadAndWriteOnce(input, {});
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.output == kDecl + "<r" + attributes + "></r>");
   }
 }
 

@@ -12,6 +12,7 @@ void AttributePredictor::expect(NameId element, std::size_t index, const XmlToke
   // that reading on (the "=" and the quote) has replaced.
   const std::string_view text = names.text(attribute.name);
   if (index >= kPlaces || text.size() > kMaxName) return;
+  if (forElement(element) == nullptr && places_.size() >= kMaxElements) return;
   if (element >= placesOf_.size()) {
     placesOf_.resize(std::max(std::size_t{element} + 1, kInitialNames), kNone);
   }

@@ -22,6 +22,9 @@ class AttributePredictor {
  public:
   static constexpr std::size_t kPlaces = 8;    // the first attributes of a tag that are expected
   static constexpr std::size_t kMaxName = 31;  // longer names are looked up every time
+  // The element names that get places, which are large: those of any drawing, many times over.
+  // A document of ever new names has their attributes looked up instead of taking that memory.
+  static constexpr std::size_t kMaxElements = 512;
 
   // What is expected at one place of a tag.
   struct Expected {

@@ -47,6 +47,9 @@ struct DocumentStorage {
   QualifiedNames elementNames;
   QualifiedNames attributeNames;
   std::uint32_t nodeCapacity = 0;
+  // The level of the deepest element (the root element's is 1), which changes cannot deepen:
+  // what the writer's stack of open elements needs at most.
+  std::int64_t deepestLevel = 0;
   std::vector<std::string> edits;
   std::unordered_map<std::uint32_t, std::uint32_t> listEdits;  // element -> its list's edit
   std::string scratch;  // where a changed list is made before it takes an edit's place

@@ -15,7 +15,8 @@ class PrefixTable {
  public:
   struct Entry {
     NameId prefix = kNoName;  // kNoName: the table has no entry for the namespace
-    std::int64_t level = 0;
+    // Levels are below 2^32: each is a start tag's, and a tree holds fewer nodes than that.
+    std::uint32_t level = 0;
   };
 
   // Starts with the one entry every document has: the XML namespace with prefix xml, level 0.

@@ -16,19 +16,27 @@ std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
   const NameId spaceId = s.names.find(space);
   const NameId localId = s.names.find(local);
   if (spaceId == kNoName || localId == kNoName) return found;
-  std::vector<std::uint32_t> names;
+  // The qualified names that the attribute can have: usually one, but one for every namespace
+  // name its prefix is bound to somewhere. Past the first they are marked in a table by id, so
+  // that testing an attribute costs the same however many there are.
+  std::uint32_t first = kNoName;
+  std::vector<bool> marked;
   for (std::uint32_t id = 0; id < s.attributeNames.size(); ++id) {
     const QualifiedName& q = s.attributeNames[id];
-    if (q.prefix == spaceId && q.local == localId) names.push_back(id);
-  }
-  if (names.empty()) return found;
-  const std::uint32_t first = names.front();
-  auto matches = [&](std::uint32_t name) {
-    if (name == first) return true;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-      if (names[i] == name) return true;
+    if (q.prefix != spaceId || q.local != localId) continue;
+    if (first == kNoName) {
+      first = id;
+      continue;
     }
-    return false;
+    if (marked.empty()) {
+      marked.resize(s.attributeNames.size());
+      marked[first] = true;
+    }
+    marked[id] = true;
+  }
+  if (first == kNoName) return found;
+  auto matches = [&](std::uint32_t name) {
+    return name == first || (!marked.empty() && marked[name]);
   };
 
   const NodeRecord* nodes = doc.nodes;

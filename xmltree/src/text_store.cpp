@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "huge_pages.h"
+#include "system_blocks.h"
 
 #if defined(SVGFILL_ASAN)
 #include <sanitizer/asan_interface.h>
-#elif defined(__unix__)
-#include <sys/mman.h>
-#define SVGFILL_MAPPED_BLOCKS 1
 #endif
 
 namespace svgfill::xmltree {
@@ -21,49 +18,6 @@ constexpr std::size_t kPage = 4096;
 
 std::size_t RoundUp(std::size_t size, std::size_t unit) {
   return (size + unit - 1) / unit * unit;
-}
-
-// Blocks come from the system directly, so that releasing one returns its memory at once. The
-// sanitizer build takes them from the heap instead, where it watches every access.
-unsigned char* AllocateBlock(std::size_t size) {
-#if defined(SVGFILL_MAPPED_BLOCKS)
-  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  AdviseHugePages(p, size);
-#else
-  void* p = std::malloc(size);
-  if (p == nullptr) throw std::bad_alloc();
-#endif
-  return static_cast<unsigned char*>(p);
-}
-
-void FreeBlock(unsigned char* p, std::size_t size) {
-#if defined(SVGFILL_MAPPED_BLOCKS)
-  ::munmap(p, size);
-#else
-  (void)size;
-  std::free(p);
-#endif
-}
-
-// A block that holds nothing but the region being written, made larger; it may move.
-unsigned char* GrowBlock(unsigned char* p, std::size_t size, std::size_t newSize) {
-#if defined(SVGFILL_MAPPED_BLOCKS) && defined(__linux__)
-  void* q = ::mremap(p, size, newSize, MREMAP_MAYMOVE);
-  if (q == MAP_FAILED) throw std::bad_alloc();
-  AdviseHugePages(q, newSize);
-  return static_cast<unsigned char*>(q);
-#elif defined(SVGFILL_MAPPED_BLOCKS)
-  unsigned char* q = AllocateBlock(newSize);
-  std::memcpy(q, p, size);
-  FreeBlock(p, size);
-  return q;
-#else
-  (void)size;
-  void* q = std::realloc(p, newSize);
-  if (q == nullptr) throw std::bad_alloc();
-  return static_cast<unsigned char*>(q);
-#endif
 }
 
 }  // namespace

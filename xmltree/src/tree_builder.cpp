@@ -95,7 +95,8 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
 }
 
 void TreeBuilder::ResolvedById::grow(NameId id) {
-  const std::size_t size = std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames);
+  const std::size_t size =
+      std::min(std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames), kMaxResolved);
   auto entries = std::make_unique_for_overwrite<Resolved[]>(size);
   if (size_ != 0) std::memcpy(entries.get(), entries_.get(), size_ * sizeof(Resolved));
   std::fill(entries.get() + size_, entries.get() + size, Resolved{kNoName, kNoName, 0});
@@ -141,6 +142,7 @@ bool TreeBuilder::add(const XmlToken& token, long long position) {
 bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   if (level_ == 0) addDeclarationBeforeFirstElement();
   const std::int64_t level = level_;
+  if (level > deepest_) deepest_ = level;
 
   // Declarations enter the prefix table in attribute order.
   if (token.declarations) {
@@ -294,6 +296,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
 }
 
 bool TreeBuilder::finish(long long position) {
+  storage_.deepestLevel = deepest_;
   if (hasElement_) return true;
   error_ = Error(ErrorKind::InvalidDocument, std::string(kReaderName) + ": invalid XML document", 0,
                  position);

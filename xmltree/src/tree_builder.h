@@ -46,15 +46,24 @@ class TreeBuilder {
     NameId space;
     std::uint32_t name;
   };
-  // Resolved by name id. An entry not yet set has kNoName for prefix and space, which matches
-  // no name.
+  // Resolved by name id, for the first kMaxResolved ids: those of any drawing's names, many
+  // times over. A document made of ever new names looks the later ones up each time rather than
+  // have the table grow with them. An entry not yet set has kNoName for prefix and space, which
+  // matches no name.
   class ResolvedById {
    public:
+    static constexpr std::size_t kMaxResolved = 4096;
+
     [[nodiscard]] const Resolved* find(NameId id) const {
       return id < size_ ? &entries_[id] : nullptr;
     }
+    // The entry for `id`, which the caller fills; past the first kMaxResolved ids, one that
+    // nothing reads.
     Resolved& at(NameId id) {
-      if (id >= size_) grow(id);
+      if (id >= size_) [[unlikely]] {
+        if (id >= kMaxResolved) return unkept_;
+        grow(id);
+      }
       return entries_[id];
     }
 
@@ -62,6 +71,7 @@ class TreeBuilder {
     void grow(NameId id);
     std::unique_ptr<Resolved[]> entries_;
     std::size_t size_ = 0;
+    Resolved unkept_{};
   };
   std::uint32_t attributeName(const XmlTokenAttr& a, NameId recorded) {
     if (const Resolved* r = attributeNames_.find(a.name)) [[likely]] {
@@ -85,6 +95,7 @@ class TreeBuilder {
   std::int64_t prevLevel_ = 0;    // its level
   std::uint32_t besideTail_ = 0;  // the last node of the chain beside the document node
   std::int64_t level_ = 0;
+  std::int64_t deepest_ = 0;  // the level of the deepest element so far
   bool hasElement_ = false;
   NameId spaceName_;             // "space", for xml:space
   NameId encodingName_;          // "encoding", for a declaration's pseudo-attribute

@@ -9,6 +9,7 @@
 
 #include "byte_scan.h"
 #include "document_storage.h"
+#include "escape.h"
 #include "huge_pages.h"
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/sinks.h"
@@ -26,6 +27,7 @@ namespace {
 class Output {
  public:
   static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kRoom = kSize / 2;  // the most room() gives
 
   explicit Output(OutputSink& sink) : sink_(sink) {}
   Output(const Output&) = delete;
@@ -42,8 +44,9 @@ class Output {
     room(1)[0] = static_cast<unsigned char>(c);
     ++used_;
   }
-  // A short text that has kWrittenSlack readable bytes after it.
-  void putName(std::string_view text) {
+  // A short text that has kWrittenSlack readable bytes after it. In line wherever it is used:
+  // left to itself, the compiler calls it from some of the places, which costs more than it.
+  __attribute__((always_inline)) void putName(std::string_view text) {
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
     if (text.size() <= 16) {
       scan::Block::Load(from).store(room(16));
@@ -84,35 +87,10 @@ class Output {
         return;
       }
     }
-    while (left != 0) {
-      const std::size_t n = std::min(left, kSize / 2);
-      unsigned char* at = room(n);
-      const std::size_t copied = scan::CopyBefore(p, n, at, scan::EscapedCharacters{});
-      used_ += copied;
-      p += copied;
-      left -= copied;
-      if (copied == n) continue;
-      switch (*p) {
-        case '&':
-          putName(kAmp);
-          break;
-        case '\'':
-          putName(kApos);
-          break;
-        case '<':
-          putName(kLt);
-          break;
-        case '>':
-          putName(kGt);
-          break;
-        default:
-          putName(kQuot);
-          break;
-      }
-      ++p;
-      --left;
-    }
+    escape::EscapeInto(*this, p, left);
   }
+  // For the escaper: a replacement, with its slack.
+  void putShort(std::string_view text) { putName(text); }
 
   void flush() {
     if (used_ != 0) send(std::string_view(reinterpret_cast<const char*>(bytes_), used_));
@@ -121,18 +99,6 @@ class Output {
   [[nodiscard]] bool failed() const noexcept { return failed_; }
 
  private:
-  // The replacements, each with a block copy's slack.
-  static constexpr std::string_view kAmp{
-      "&amp;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kApos{
-      "&#39;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-  static constexpr std::string_view kLt{
-      "&lt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kGt{
-      "&gt;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 4};
-  static constexpr std::string_view kQuot{
-      "&#34;\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 5};
-
   void send(std::string_view text) {
     if (!failed_ && !sink_.write(text)) failed_ = true;
   }
@@ -146,6 +112,11 @@ class Output {
 // One bit a level: the trimming that the siblings of each open element inherit.
 class BitStack {
  public:
+  // Room for `size` bits, so that pushing as many takes no more memory.
+  void reserve(std::size_t size) {
+    const std::size_t words = (size + 63) / 64;
+    if (words > kInline) more_.reserve(words - kInline);
+  }
   void push(bool bit) {
     const std::size_t word = size_ / 64;
     if (word == kInline + more_.size()) {
@@ -172,13 +143,16 @@ class BitStack {
 
 class Writer {
  public:
-  Writer(const Document& doc, Output& out) : nodes_(doc.nodes), s_(doc.storage()), out_(out) {}
+  // Takes all the memory the writing needs before it writes anything.
+  Writer(const Document& doc, Output& out) : nodes_(doc.nodes), s_(doc.storage()), out_(out) {
+    siblingsTrimming_.reserve(static_cast<std::size_t>(s_.deepestLevel));
+  }
 
   // Writes `top` and its subtree in document order, without recursion. `pass` sees every node
   // after it is written.
   template <class Pass>
   void subtree(std::uint32_t top, bool inherited, Pass& pass) {
-    BitStack siblingsTrimming;
+    BitStack& siblingsTrimming = siblingsTrimming_;
     std::uint32_t node = top;
     bool trimming = inherited;  // the setting that `node` inherits
     for (;;) {
@@ -303,6 +277,7 @@ class Writer {
   const NodeRecord* nodes_;
   const DocumentStorage& s_;
   Output& out_;
+  BitStack siblingsTrimming_;  // empty again after each subtree
 };
 
 struct NothingToRelease {
@@ -310,7 +285,7 @@ struct NothingToRelease {
 };
 
 template <class Pass>
-void WriteDocument(const Document& doc, std::uint32_t node, Output& out, Pass& pass) {
+void WriteNodes(const Document& doc, std::uint32_t node, Output& out, Pass& pass) {
   Writer writer(doc, out);
   const NodeRecord& r = doc.nodes[node];
   // Trimming starts off; then the start node's own setting applies.
@@ -378,14 +353,14 @@ std::string WriteToString(const Document& doc, std::uint32_t node, Pass& release
   CountingSink counter;
   auto out = std::make_unique<Output>(counter);
   NothingToRelease nothing;
-  WriteDocument(doc, node, *out, nothing);
+  WriteNodes(doc, node, *out, nothing);
   std::string text;
   // One byte to spare: callers commonly append a line end.
   text.reserve(counter.size + 1);
   AdviseHugePages(text.data(), text.capacity());
   StringSink sink(text);
   out = std::make_unique<Output>(sink);
-  WriteDocument(doc, node, *out, release);
+  WriteNodes(doc, node, *out, release);
   return text;
 }
 
@@ -420,16 +395,21 @@ OutputResult OutputDocument(XmlNode node) {
   return {{}, OutOfMemoryError()};
 }
 
-bool OutputDocument(XmlNode node, OutputSink& sink) {
+Error WriteDocument(XmlNode node, OutputSink& sink) {
   try {
     auto out = std::make_unique<Output>(sink);
     NothingToRelease nothing;
-    WriteDocument(node.document(), node.index(), *out, nothing);
-    return !out->failed();
+    WriteNodes(node.document(), node.index(), *out, nothing);
+    if (out->failed()) return Error(ErrorKind::Write, "the output refused the document");
+    return {};
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  return false;
+  return OutOfMemoryError();
+}
+
+bool OutputDocument(XmlNode node, OutputSink& sink) {
+  return !WriteDocument(node, sink);
 }
 
 OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document) {

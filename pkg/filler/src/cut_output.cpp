@@ -5,50 +5,15 @@ namespace svgfill::filler {
 namespace {
 
 // Bytes that no value can hold (XML allows none of them), around a letter for the form and the
-// slot's number.
+// slot's number. A text or attribute value is marked with a space at both ends, which trimming
+// would take.
 constexpr char kOpen = '\x01';
 constexpr char kClose = '\x02';
-constexpr char kEnd = '\x03';
 constexpr char kRaw = 'n';
 constexpr char kEscaped = 'v';
 constexpr char kDropped = 'd';
-// Inside every escaped marker, between the marker and kEnd, so that the writer's rules for
-// values can be checked against ours: the five characters it replaces and some it must keep.
-// Each value is marked with a space at both ends, which trimming would take.
-constexpr std::string_view kProbe = "&'<>\"\t\n\r x\xC3\xA9\xE2\x80\x83";
-constexpr std::string_view kProbeWritten = "&amp;&#39;&lt;&gt;&#34;\t\n\r x\xC3\xA9\xE2\x80\x83";
 
 }  // namespace
-
-bool WriteEscaped(OutputSink& sink, std::string_view text) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
-    switch (text[i]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '\'':
-        replacement = "&#39;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        replacement = "&#34;";
-        break;
-      default:
-        continue;
-    }
-    if (i > run && !sink.write(text.substr(run, i - run))) return false;
-    if (!sink.write(replacement)) return false;
-    run = i + 1;
-  }
-  return run == text.size() || sink.write(text.substr(run));
-}
 
 std::string CutOutput::Marker(std::uint32_t slot, Form form) {
   std::string marker(1, kOpen);
@@ -56,7 +21,7 @@ std::string CutOutput::Marker(std::uint32_t slot, Form form) {
   marker += std::to_string(slot);
   marker += kClose;
   if (form != Form::Escaped) return marker;
-  return " " + marker + std::string(kProbe) + kEnd + " ";
+  return " " + marker + " ";
 }
 
 bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pieces) {
@@ -98,14 +63,12 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
       continue;
     }
     if (form == kEscaped) {
-      // " MARKER PROBE-as-written END " stands for the value.
-      std::string_view after = written.substr(end);
-      if (at == copied || written[at - 1] != ' ' || !after.starts_with(kProbeWritten) ||
-          after.substr(kProbeWritten.size(), 2) != std::string_view("\x03 ", 2)) {
+      // " MARKER " stands for the value.
+      if (at == copied || written[at - 1] != ' ' || end == written.size() || written[end] != ' ') {
         return false;
       }
       begin = at - 1;
-      end += kProbeWritten.size() + 2;
+      end += 1;
     }
     text_.append(written.substr(copied, begin - copied));
     pieces_.push_back({text_.size(), static_cast<std::uint32_t>(slot)});

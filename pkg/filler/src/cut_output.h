@@ -51,7 +51,4 @@ class CutOutput {
   std::vector<Piece> pieces_;
 };
 
-// The writer's five replacements, in runs between the characters replaced.
-[[nodiscard]] bool WriteEscaped(OutputSink& sink, std::string_view text);
-
 }  // namespace svgfill::filler

@@ -64,10 +64,8 @@ Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out) {
   try {
     Filled filled = ReadAndFill(svg, data);
     if (filled.err) return std::move(filled.err);
-    if (!xmltree::OutputDocument(filled.document->root(), out)) {
-      return Error(ErrorKind::Write, "the output refused the document");
-    }
-    return {};
+    // Write when `out` refused a piece; OutOfMemory when the writer's own buffer could not be had.
+    return xmltree::WriteDocument(filled.document->root(), out);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "style_declarations.h"
+#include "svgfill/xmltree/sinks.h"
 
 namespace svgfill::filler {
 
@@ -162,27 +163,8 @@ bool HasLineBreak(std::string_view value) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  xmltree::StringSink sink(out);
+  (void)xmltree::WriteEscaped(sink, text);
 }
 
 std::string FormatCoordinate(double value) {

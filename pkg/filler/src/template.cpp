@@ -59,12 +59,12 @@ struct Template::State final : SlotWriter {
         return value.empty() || sink.write(value);
       case SlotKind::TextValue:
       case SlotKind::AttributeValue:
-        return WriteEscaped(sink, value);
+        return xmltree::WriteEscaped(sink, value);
       case SlotKind::FirstLine:
-        return WriteEscaped(sink, FirstLine(value));
+        return xmltree::WriteEscaped(sink, FirstLine(value));
       case SlotKind::Style:
         places.styles[slot.group].compose(views, composed);
-        return WriteEscaped(sink, composed);
+        return xmltree::WriteEscaped(sink, composed);
       case SlotKind::Lines:
         return places.layouts[slot.group].write(sink, value);
     }

@@ -4,9 +4,10 @@
 // mutable state of its own, so calls on different streams and trees may run in several
 // threads at once. A Document, with all of its nodes, is used by one thread at a time, and so
 // is a ByteSource or an OutputSink.
-// Memory: when an allocation fails inside ParseDocument or OutputDocument, the call comes back
-// with an Error of kind ErrorKind::OutOfMemory and the message "out of memory"; nothing is
-// thrown past it and nothing aborts.
+// Memory: when an allocation fails inside ParseDocument, OutputDocument or WriteDocument, the
+// call comes back with an Error of kind ErrorKind::OutOfMemory and the message "out of memory"
+// (the OutputDocument that writes to a sink, with false); nothing is thrown past it and nothing
+// aborts.
 #pragma once
 
 #include <cstdint>
@@ -90,8 +91,14 @@ struct OutputResult {
 // Writes `node` and its subtree as text; for the document node, each of its children in order.
 [[nodiscard]] SVGFILL_API OutputResult OutputDocument(XmlNode node);
 
-// Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. Returns
-// false when the sink refused a piece (nothing is written after it). Allocates nothing itself.
+// Writes the same text to `sink` in pieces, as it is formed; the tree is not changed. The writer
+// takes a buffer of 64 KiB and, for a tree deeper than 4096 levels, a bit for every further
+// level, all before it writes. Errors: Write ("the output refused the document") when the sink
+// refused a piece, after which nothing more is written (the sink keeps the reason);
+// OutOfMemory when the writer's own memory could not be had, and then nothing is written.
+[[nodiscard]] SVGFILL_API Error WriteDocument(XmlNode node, OutputSink& sink);
+
+// The same, false for either failure.
 [[nodiscard]] SVGFILL_API bool OutputDocument(XmlNode node, OutputSink& sink);
 
 // Writes a whole document as OutputDocument does and destroys it, handing back the memory of

@@ -1,4 +1,5 @@
-// Output sinks for the usual destinations: a string in memory and a file descriptor.
+// Output sinks for the usual destinations, a string in memory and a file descriptor, and the
+// writer's escaping of a text onto any sink.
 #pragma once
 
 #include <string>
@@ -33,5 +34,10 @@ class SVGFILL_API FdSink final : public OutputSink {
   int fd_;
   int errorNumber_ = 0;
 };
+
+// Writes `text` to `sink` as the writer writes a text or an attribute value: "&", "'", "<",
+// ">" and '"' as "&amp;", "&#39;", "&lt;", "&gt;" and "&#34;", every other byte as it is. False
+// when the sink refused a piece (nothing is written after it). Allocates nothing.
+[[nodiscard]] SVGFILL_API bool WriteEscaped(OutputSink& sink, std::string_view text);
 
 }  // namespace svgfill::xmltree

@@ -35,8 +35,9 @@ struct FillResult {
 
 // The same, writing the document to `out` in pieces as it is formed instead of returning it, so
 // that it is never held whole. Nothing is written when an error comes back but Write.
-// Errors: those of Fill above; Write ("the output refused the document") when `out` refused a
-// piece, after which nothing more is written.
+// Errors: those of Fill above, OutOfMemory also when the writer's own buffer could not be had;
+// Write ("the output refused the document") when `out` refused a piece, after which nothing
+// more is written.
 [[nodiscard]] SVGFILL_API Error Fill(ByteSource& svg, const FillTable& data, OutputSink& out);
 
 struct SelectResult {

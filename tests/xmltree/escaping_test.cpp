@@ -1,0 +1,117 @@
+// The writer's escaping of texts and attribute values, and WriteEscaped, which the filler's
+// prepared output writes its values with, against a plain reference: every length around the
+// blocks the escaper scans and the buffers it fills, with each escaped character at every place.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "read_write.h"
+#include "svgfill/xmltree/sinks.h"
+
+namespace svgfill::testing {
+namespace {
+
+std::string Reference(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Hands out what it is given up to a limit, then refuses.
+class LimitedSink final : public OutputSink {
+ public:
+  explicit LimitedSink(std::size_t limit) : limit_(limit) {}
+  bool write(std::string_view piece) override {
+    if (text.size() + piece.size() > limit_) return false;
+    text.append(piece);
+    return true;
+  }
+  std::string text;
+
+ private:
+  std::size_t limit_;
+};
+
+constexpr char kEscaped[] = {'&', '\'', '<', '>', '"'};
+
+TEST(EscapingTest, WriteEscapedAgreesWithTheReference) {
+  std::mt19937_64 random(5);
+  for (const std::size_t size :
+       {0, 1, 15, 16, 17, 31, 32, 33, 511, 512, 513, 1023, 1024, 1025, 1040, 5000}) {
+    for (int round = 0; round < 20; ++round) {
+      // Owned by the string alone: nothing readable past its end but what the heap has there.
+      std::string text(size, 'a');
+      for (char& c : text) {
+        const auto kind = random() % 12;
+        if (kind < 5) c = kEscaped[kind];
+        if (kind == 5) c = static_cast<char>(0xC3);
+      }
+      SCOPED_TRACE(::testing::Message() << "size " << size << " round " << round);
+      std::string written;
+      xmltree::StringSink sink(written);
+      ASSERT_TRUE(xmltree::WriteEscaped(sink, text));
+      EXPECT_EQ(written, Reference(text));
+    }
+  }
+}
+
+TEST(EscapingTest, WriteEscapedStopsAtARefusingSink) {
+  const std::string text(3000, '&');
+  LimitedSink sink(1000);
+  EXPECT_FALSE(xmltree::WriteEscaped(sink, text));
+  EXPECT_EQ(sink.text, Reference(text).substr(0, sink.text.size()));
+}
+
+// The writer's short values (one block) and long ones, in texts and attribute values.
+TEST(EscapingTest, TheWriterEscapesEachCharacterAtEveryPlace) {
+  for (std::size_t size = 1; size <= 40; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char c : kEscaped) {
+        std::string value(size, 'v');
+        value[at] = c;
+        // As read: the quote of the value, "<" and "&" by references.
+        const auto reference = [](char v, bool inValue) -> std::string {
+          if (v == '<') return "&lt;";
+          if (v == '&') return "&amp;";
+          if (inValue && v == '\'') return "&apos;";
+          return std::string(1, v);
+        };
+        std::string input = "<a b='";
+        for (char v : value) input += reference(v, true);
+        input += "'>";
+        for (char v : value) input += reference(v, false);
+        input += "</a>";
+        SCOPED_TRACE(input);
+        const RoundTrip written = ReadAndWriteOnce(input, {});
+        ASSERT_EQ(written.error, "");
+        EXPECT_EQ(written.output, "<?xml version=\"1.0\"?><a b=\"" + Reference(value) + "\">" +
+                                      Reference(value) + "</a>");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace svgfill::testing
