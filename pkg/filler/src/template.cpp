@@ -262,8 +262,9 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) 
       // shows that the template's own bytes leave the markers apart.
       Apply(s);
       xmltree::StringSink sink(s.treeText);
-      if (!edits::WriteTree(*s.doc, sink) ||
-          !s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots)) {
+      // A string sink refuses a piece only for want of memory.
+      if (!edits::WriteTree(*s.doc, sink)) return {nullptr, OutOfMemoryError()};
+      if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots)) {
         return {nullptr, Error(ErrorKind::InvalidArgument,
                                "filler: the template holds bytes like the marks of its places "
                                "(control characters in a comment, say), and its texts are laid "
