@@ -34,6 +34,8 @@ command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null 
 [ -f /usr/include/zint.h ] || missing+=(libzint-dev)
 need rsvg-convert librsvg2-bin
 need zbarimg zbar-tools
+# pdftotext, for the lines of the rendered Inkscape templates (tests/e2e/inkscape_cases.py).
+need pdftotext poppler-utils
 # Clang's sanitizer and libFuzzer runtimes.
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-*.a >/dev/null 2>&1 &&
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 ||

@@ -47,7 +47,7 @@ void DocumentLinks::prepare(const filler::Template& filled, const MergePlan& pla
     }
     templateLinks_.push_back(std::move(link));
   }
-  for (std::size_t i = 0; i < plan.firstColumn && i < plan.actions.size(); ++i) {
+  for (std::size_t i = 0; i < plan.actions.size(); ++i) {
     if (plan.origins[i].column || !filled.facts(i).linksImages) continue;
     const filler::Action& action = plan.actions[i];
     Link link{action.value, ReadLink(action.value), {}, {}};
