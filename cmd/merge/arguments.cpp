@@ -349,9 +349,9 @@ Actions, each applied to every element whose inkscape:label is LABEL:
   --attr LABEL@style:PROP=VALUE
                             sets one declaration of the style, keeping the others
                             (--attr box@style:fill=#c00)
-  --hide LABEL, --show LABEL
-                            hide or show the element (a layer, a group) as
-                            Inkscape does, by display in its style
+  --hide LABEL              hide the element (a layer, a group) as Inkscape does,
+                            by display:none in its style (--hide Draft)
+  --show LABEL              show it, display:inline
   --attr LABEL@visible=yes|no
                             the same for a value: yes, no, true, false, 1, 0
   --allow-missing           let an action or a column reach no element

@@ -80,7 +80,7 @@ def cases():
         ("--text sets the tspan and empties the other text nodes", {"b.svg": BADGE},
          ["--text", "name=Ada & <Bob>", "--text", "title=Chief \"Engineer\"", "b.svg"], None,
          badge(b"Ada &amp; &lt;Bob&gt;", b"Chief &#34;Engineer&#34;", b""), "", 0, {}),
-        ("--attr adds a prefixed attribute and sets one that is there", {"b.svg": BADGE},
+        ("--attr adds a prefixed attribute and sets one that is there", {"b.svg": BADGE, "ada.png": b""},
          ["--attr", "photo@xlink:href=ada.png", "--attr", "photo@width=30", "b.svg"], None,
          badge(photo=b"ada.png").replace(b'width="20"', b'width="30"'), "", 0, {}),
         ("--rename renames", {"b.svg": BADGE}, ["--rename", "photo=rect", "b.svg"], None,
