@@ -97,6 +97,9 @@ filler::Action ActionOfColumn(std::string_view label, std::string_view name) {
   if (name.starts_with("style:")) {
     action.kind = ActionKind::StyleProperty;
     action.attribute = name.substr(6);
+  } else if (name.starts_with("code:")) {
+    action.kind = ActionKind::Code;
+    action.attribute = name.substr(5);
   } else if (name == "visible") {
     action.kind = ActionKind::Visibility;
   } else {
@@ -354,6 +357,11 @@ Actions, each applied to every element whose inkscape:label is LABEL:
   --show LABEL              show it, display:inline
   --attr LABEL@visible=yes|no
                             the same for a value: yes, no, true, false, 1, 0
+  --attr LABEL@code:KIND=PAYLOAD
+                            draw a code in the place of the labelled rectangle,
+                            of its fill colour on the page's colour; KIND is qr,
+                            datamatrix, aztec, pdf417, code128, code39, ean13,
+                            ean8, upca or itf14 (--attr badge@code:qr=https://x)
   --allow-missing           let an action or a column reach no element
   --embed-images            write the images that documents link as data: URIs,
                             so that each document stands alone
@@ -363,7 +371,8 @@ Output:
   --rows DATA               one document per row of DATA: CSV (.csv, .tsv), JSON
                             (.json, an array of objects) or JSON Lines (.jsonl); a
                             column is LABEL for a text, LABEL@NAME for an attribute,
-                            LABEL@style:PROP, LABEL@visible as above; an empty
+                            LABEL@style:PROP, LABEL@visible, LABEL@code:KIND as
+                            above; an empty
                             cell leaves a style or visibility as it is; a relative
                             image path names a file beside DATA
   --out PATTERN             where each row's document goes: {n} is the row's number

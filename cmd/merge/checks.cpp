@@ -76,10 +76,14 @@ void CheckActions(const filler::Template& filled, const MergePlan& plan, bool al
                    " is a line of a text whose lines another action's text replaces, so no "
                    "document has it");
     }
-    if (!origin.column) {
+    if (!origin.column && (action.kind != ActionKind::Code || facts.elementNotRect.empty())) {
       if (Error err = filled.check(i, action.value)) {
         findings.add(origin.display + ": " + UserMessage(err));
       }
+    }
+    if (action.kind == ActionKind::Code && !facts.elementNotRect.empty()) {
+      findings.add(origin.display + ": the element labelled " + ShowText(action.label) + " is " +
+                   Article(facts.elementNotRect) + "; a code takes the place of a <rect>");
     }
     if (action.kind == ActionKind::Text && !facts.elementWithoutText.empty()) {
       findings.add(origin.display + ": the element labelled " + ShowText(action.label) + " is " +

@@ -38,6 +38,8 @@ std::string_view KindName(ActionKind kind) {
       return "style";
     case ActionKind::Visibility:
       return "visibility";
+    case ActionKind::Code:
+      return "code";
     case ActionKind::Attribute:
       break;
   }
@@ -62,6 +64,9 @@ std::string WhatItDoes(const filler::Template& filled, const MergePlan& plan, st
       break;
     case ActionKind::Visibility:
       what = "the visibility of";
+      break;
+    case ActionKind::Code:
+      what = "a code " + action.attribute + " in place of";
       break;
   }
   what += " " + ShowText(action.label);
@@ -222,6 +227,10 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     JsonString(out, action.label);
     if (action.kind == ActionKind::Attribute) {
       out += ",\"attribute\":";
+      JsonString(out, action.attribute);
+    }
+    if (action.kind == ActionKind::Code) {
+      out += ",\"code\":";
       JsonString(out, action.attribute);
     }
     if (action.kind == ActionKind::StyleProperty) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "code_drawer.h"
 #include "document_links.h"
 #include "image_links.h"
 #include "file_error.h"
@@ -105,10 +106,11 @@ struct ReadTemplateResult {
 };
 
 ReadTemplateResult ReadTemplate(const std::string& path, const std::vector<Action>& actions) {
+  static const CodeDrawer drawer;
   Input input;
   if (Error err = input.open(path)) return {nullptr, std::move(err)};
   CountingSource counted(input.source());
-  filler::TemplateResult read = Template::Read(counted, actions);
+  filler::TemplateResult read = Template::Read(counted, actions, &drawer);
   if (read.err) return {nullptr, TemplateError(input.name(), read.err, counted.count())};
   return {std::move(read.filled), {}};
 }
@@ -136,6 +138,8 @@ std::string OptionDisplay(const Action& action, std::string_view option) {
       return "--text " + xmltree::QuoteString(action.label);
     case filler::ActionKind::StyleProperty:
       return "--attr " + xmltree::QuoteString(action.label + "@style:" + action.attribute);
+    case filler::ActionKind::Code:
+      return "--attr " + xmltree::QuoteString(action.label + "@code:" + action.attribute);
     case filler::ActionKind::Visibility:
       if (option != "--attr") return std::string(option) + " " + xmltree::QuoteString(action.label);
       return "--attr " + xmltree::QuoteString(action.label + "@visible");

@@ -343,6 +343,60 @@ def row_refusals(merge, fixtures):
         shutil.rmtree(root)
 
 
+def code_cases(merge, fixtures, render):
+    """A code per row and per option in the place of the labelled rectangle, read back from the
+    rendered PNG; a payload that the kind cannot encode names the row and the column."""
+    root = workdir(fixtures)
+    try:
+        proc = run(merge, root, ["--help"])
+        if b"@code:KIND" not in proc.stdout:
+            print("skip the codes: this svgfill-merge has none")
+            return
+        proc = run(merge, root, ["--rows", "data/codes.csv", "--out", "out/{n}.svg", "data/badge.svg"])
+        errors = expect(proc, 0, "")
+        one = read(os.path.join(root, "out/1.svg")).decode()
+        # The rectangle's place: a group with its id and label, the page's colour under one path
+        # of the rectangle's fill.
+        if not re.search(r'<g id="rect3" inkscape:label="code"><rect x="71" y="44" width="15" '
+                         r'height="15" style="fill:#ffffff;stroke:none"></rect><path d="M[0-9.HVMZ ]+" '
+                         r'style="fill:#000000;stroke:none"></path></g>', one):
+            errors.append("no code where the rectangle was: %r" % re.findall(r'<g id="rect3".{0,200}', one))
+        if render.ready("rsvg-convert", "zbarimg"):
+            for n, payload in [(1, b"https://example.org/badge/ada"), (2, "Zo\u00eb 1815".encode())]:
+                read_back = render.codes(os.path.join(root, "out/%d.svg" % n))
+                if read_back.strip() != payload:
+                    errors.append("row %d's code reads %r, not %r" % (n, read_back, payload))
+        report("codes: one per row", errors)
+        for kind, payload, reads in [("code128", "ADA-1815", b"ADA-1815"),
+                                     ("ean13", "400638133393", b"4006381333931"),
+                                     ("datamatrix", "Ada", None)]:
+            proc = run(merge, root, ["--attr", "code@code:%s=%s" % (kind, payload), "-o",
+                                     "out/%s.svg" % kind, "data/badge.svg"])
+            errors = expect(proc, 0, "")
+            if not errors and b'<path d="M' not in read(os.path.join(root, "out/%s.svg" % kind)):
+                errors.append("no path drawn")
+            # zbarimg reads no Data Matrix: its drawing is checked by the codes library's tests.
+            if not errors and reads is not None and render.ready("rsvg-convert", "zbarimg"):
+                read_back = render.codes(os.path.join(root, "out/%s.svg" % kind))
+                if read_back.strip() != reads:
+                    errors.append("reads %r, not %r" % (read_back, reads))
+            report("codes: " + kind, errors)
+        with open(os.path.join(root, "data/bad.csv"), "wb") as f:
+            f.write(b"code@code:ean13\n400638133393\n12345\n")
+        proc = run(merge, root, ["--rows", "data/bad.csv", "--out", "out/b{n}.svg", "data/badge.svg"])
+        errors = expect(proc, 2, 'svgfill-merge: data/bad.csv: row 2 (line 3): column "code@code:ean13": '
+                        'the code for label "code": ean13: the payload must be 12 or 13 digits, not "12345"')
+        proc = run(merge, root, ["--attr", "name@code:qr=x", "data/badge.svg"])
+        errors += expect(proc, 2, 'svgfill-merge: --attr "name@code:qr": the element labelled "name" is '
+                         'a <g>; a code takes the place of a <rect>')
+        proc = run(merge, root, ["--attr", "code@code:qrcode=x", "data/badge.svg"])
+        if proc.returncode != 2 or b"qrcode" not in proc.stderr:
+            errors.append("an unknown kind: %r" % proc.stderr)
+        report("codes: payloads, elements and kinds refused", errors)
+    finally:
+        shutil.rmtree(root)
+
+
 def main():
     emulator = sys.argv[3:]
     merge = emulator + [os.path.abspath(sys.argv[1])]
@@ -352,6 +406,7 @@ def main():
     links_case(merge, fixtures, render)
     option_cases(merge, fixtures, render)
     row_refusals(merge, fixtures)
+    code_cases(merge, fixtures, render)
     print("%d passed, %d failed" % (COUNT[0] - len(FAILURES), len(FAILURES)))
     return 1 if FAILURES else 0
 

@@ -576,3 +576,56 @@ TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
 
 }  // namespace
 }  // namespace svgfill::testing
+
+namespace svgfill::testing {
+namespace {
+
+// Draws a circle whose radius is the value, refusing "bad"; it names the place's element and
+// width so that the test sees what the template gave it.
+class CircleDrawer final : public filler::Drawer {
+ public:
+  Error check(const Action&, std::string_view value, const filler::DrawnPlace&) const override {
+    if (value == "bad") return Error(ErrorKind::InvalidArgument, "refused");
+    return {};
+  }
+  Error draw(const Action& action, std::string_view value, const filler::DrawnPlace& place,
+             std::string& out) const override {
+    std::string width;
+    for (const auto& [name, v] : place.attributes) {
+      if (name == "width") width = v;
+    }
+    out = "<circle kind=\"" + action.attribute + "\" r=\"" + std::string(value) + "\" w=\"" +
+          width + "\" page=\"" + place.pageColour + "\"></circle>";
+    return {};
+  }
+};
+
+TEST(Template, CodesReplaceTheirElementsInTheCutTextAndFromTheTree) {
+  const std::string body =
+      "<sodipodi:namedview pagecolor=\"#eee\"/><g><rect inkscape:label=\"c\" width=\"9\"/>"
+      "<text inkscape:label=\"t\">x</text></g>";
+  CircleDrawer drawer;
+  for (bool fromTree : {false, true}) {
+    SCOPED_TRACE(fromTree ? "from the tree" : "from the cut text");
+    std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}, Text("t", "a\nb")};
+    if (fromTree) actions = FromTheTree(actions);
+    SplitSource source(kHead + body + "</svg>");
+    filler::TemplateResult read = Template::Read(source, actions, &drawer);
+    ASSERT_FALSE(read.err) << read.err.message();
+    ASSERT_FALSE(read.filled->set(0, "2"));
+    EXPECT_EQ(Written(*read.filled),
+              kDecl + kHead +
+                  "<sodipodi:namedview pagecolor=\"#eee\"></sodipodi:namedview><g><circle "
+                  "kind=\"qr\" r=\"2\" w=\"9\" page=\"#eee\"></circle><text inkscape:label=\"t\">a"
+                  "<tspan x=\"0\" y=\"20\">b</tspan></text></g></svg>");
+    Error refused = read.filled->set(0, "bad");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused.message(), "filler: the code for label \"c\": refused");
+  }
+  SplitSource source(kHead + body + "</svg>");
+  std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}};
+  EXPECT_TRUE(Template::Read(source, actions).err);  // no drawer
+}
+
+}  // namespace
+}  // namespace svgfill::testing

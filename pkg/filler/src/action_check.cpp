@@ -44,7 +44,9 @@ std::string ActionKey(const Action& action) {
   key += std::to_string(action.label.size());
   key += ':';
   key += action.label;
-  if (action.kind == ActionKind::Attribute) key += action.attribute;
+  if (action.kind == ActionKind::Attribute || action.kind == ActionKind::Code) {
+    key += action.attribute;
+  }
   if (action.kind == ActionKind::StyleProperty) {
     for (char c : action.attribute) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
   }
@@ -62,6 +64,9 @@ std::string DescribeTwice(const Action& action) {
              QuoteString(action.label);
     case ActionKind::Visibility:
       return "two actions show or hide the elements labelled " + QuoteString(action.label);
+    case ActionKind::Code:
+      return "two actions draw a code " + QuoteString(action.attribute) + " for label " +
+             QuoteString(action.label);
     case ActionKind::Attribute:
       break;
   }
@@ -109,6 +114,10 @@ Error CheckValue(const Action& action, std::string_view value) {
       return Refuse("the visibility of label " + QuoteString(action.label) +
                     " is yes, no, true, false, 1, 0 or empty, not " + QuoteString(value));
     }
+    case ActionKind::Code:
+      if (xmltree::IsValidXmlText(value)) return {};
+      return Refuse("the code for label " + QuoteString(action.label) +
+                    " is not UTF-8 XML text: " + QuoteString(value));
     case ActionKind::Attribute:
       break;
   }

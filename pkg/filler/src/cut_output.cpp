@@ -12,12 +12,16 @@ constexpr char kClose = '\x02';
 constexpr char kRaw = 'n';
 constexpr char kEscaped = 'v';
 constexpr char kDropped = 'd';
+constexpr char kReplaced = 'r';
 
 }  // namespace
 
 std::string CutOutput::Marker(std::uint32_t slot, Form form) {
   std::string marker(1, kOpen);
-  marker += form == Form::Raw ? kRaw : form == Form::Escaped ? kEscaped : kDropped;
+  marker += form == Form::Raw       ? kRaw
+            : form == Form::Escaped ? kEscaped
+            : form == Form::Dropped ? kDropped
+                                    : kReplaced;
   marker += std::to_string(slot);
   marker += kClose;
   if (form != Form::Escaped) return marker;
@@ -39,7 +43,8 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
       slot = slot * 10 + static_cast<std::uint64_t>(written[close] - '0');
       ++close;
     }
-    if ((form != kRaw && form != kEscaped && form != kDropped) || close == at + 2 ||
+    if ((form != kRaw && form != kEscaped && form != kDropped && form != kReplaced) ||
+        close == at + 2 ||
         close >= written.size() || written[close] != kClose) {
       at = written.find(kOpen, at + 1);
       continue;
@@ -47,7 +52,7 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
     if (form != kDropped && slot >= slots) return false;
     std::size_t begin = at;
     std::size_t end = close + 1;
-    if (form == kDropped) {
+    if (form == kDropped || form == kReplaced) {
       // From the start tag's "<" to the end tag's ">", which repeats the marker.
       const std::string_view marker = written.substr(at, end - at);
       begin = written.rfind('<', at);
@@ -58,6 +63,7 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
       end = written.find('>', again + marker.size());
       if (end == std::string_view::npos) return false;
       text_.append(written.substr(copied, begin - copied));
+      if (form == kReplaced) pieces_.push_back({text_.size(), static_cast<std::uint32_t>(slot)});
       copied = end + 1;
       at = written.find(kOpen, copied);
       continue;

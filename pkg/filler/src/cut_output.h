@@ -26,6 +26,7 @@ class CutOutput {
     Raw,      // a name, or a text that the writer writes as it is
     Escaped,  // a text or attribute value, which the writer escapes
     Dropped,  // an element's name: the element is dropped whole
+    Replaced,  // an element's name: the slot takes the whole element's place
   };
 
   // What a place holds while the template is written to be cut.

@@ -20,6 +20,8 @@ using edits::NodeRef;
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
 constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
+constexpr std::string_view kSodipodiNamespace =
+    "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 
 // An attribute that links an element to what it shows: href, or href in XLink's namespace.
 bool IsLinkAttribute(const edits::AttributeView& a) {
@@ -216,6 +218,11 @@ class PlaceFinder {
     result.styles = std::move(styles_);
     result.imageLinks = std::move(imageLinks_);
     result.imageLinkFacts = std::move(imageLinkFacts_);
+    for (DrawnPlace& place : drawn_) {
+      place.pageColour = pageColour_;
+      place.hasPageColour = hasPageColour_;
+    }
+    result.drawn = std::move(drawn_);
     return result;
   }
 
@@ -233,6 +240,7 @@ class PlaceFinder {
     std::string_view idValue;
     bool hasLabel = false;
     renameActions_.clear();
+    codeActions_.clear();
     textActions_.clear();
     attributeActions_.clear();
     styleActions_.clear();
@@ -276,6 +284,9 @@ class PlaceFinder {
           case ActionKind::Visibility:
             styleActions_.push_back(id);
             break;
+          case ActionKind::Code:
+            codeActions_.push_back(id);
+            break;
         }
       }
     }
@@ -285,7 +296,7 @@ class PlaceFinder {
     if (targets_.insideDroppedLine()) {
       // The element is not in any document: its actions change nothing there.
       for (const std::vector<std::uint32_t>* list :
-           {&renameActions_, &attributeActions_, &styleActions_}) {
+           {&renameActions_, &attributeActions_, &styleActions_, &codeActions_}) {
         for (std::uint32_t id : *list) {
           std::string& name = facts_[id].elementInDroppedLine;
           if (name.empty()) name = ElementName(element);
@@ -294,6 +305,8 @@ class PlaceFinder {
       return true;
     }
     for (std::uint32_t id : renameActions_) found_.push_back({id, {element, 0, PlaceKind::Name, 0}});
+    if (!codeActions_.empty()) noteDrawn(element);
+    if (element.data() == "namedview") notePageColour(element);
     if (!attributeActions_.empty()) noteStyles(element);
     placedHere_.clear();
     if ((!attributeActions_.empty() || !styleActions_.empty()) && !placeAttributes(element)) {
@@ -344,6 +357,41 @@ class PlaceFinder {
       if (!IsPresentationAttribute(name.local) || !StyleSets(style, name.local)) continue;
       facts.elementWithStyle = ElementName(element);
       facts.overridingStyle = std::string(style);
+    }
+  }
+
+  // The element as the drawer sees it, one place for all the Code actions that reach it.
+  void noteDrawn(NodeRef element) {
+    DrawnPlace place;
+    place.elementName = ElementName(element);
+    place.prefix = std::string(element.prefix());
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      std::string name(a.prefix);
+      if (!name.empty()) name += ':';
+      name += a.local;
+      place.attributes.emplace_back(std::move(name), std::string(a.value));
+    }
+    const auto group = static_cast<std::uint32_t>(drawn_.size());
+    drawn_.push_back(std::move(place));
+    for (std::uint32_t id : codeActions_) {
+      found_.push_back({id, {element, 0, PlaceKind::Drawn, group}});
+      std::string& name = facts_[id].elementNotRect;
+      if (element.data() != "rect" && name.empty()) name = ElementName(element);
+    }
+  }
+
+  // Inkscape's page colour, which a code's background takes.
+  void notePageColour(NodeRef element) {
+    if (element.namespaceUri() != kSodipodiNamespace && element.prefix() != "sodipodi") return;
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      if (a.prefix.empty() && a.local == "pagecolor" && !hasPageColour_) {
+        pageColour_ = std::string(a.value);
+        hasPageColour_ = true;
+      }
     }
   }
 
@@ -509,6 +557,7 @@ class PlaceFinder {
   std::vector<OpenElement> open_;
   // The current element's actions by kind, its attributes by name, and those it gets.
   std::vector<std::uint32_t> renameActions_;
+  std::vector<std::uint32_t> codeActions_;
   std::vector<std::uint32_t> textActions_;
   std::vector<std::uint32_t> attributeActions_;
   std::vector<std::uint32_t> styleActions_;
@@ -520,6 +569,9 @@ class PlaceFinder {
   std::vector<StyleEdit> styles_;
   std::vector<ImageLinkPlace> imageLinks_;
   std::vector<ImageLinkFacts> imageLinkFacts_;
+  std::vector<DrawnPlace> drawn_;
+  std::string pageColour_;
+  bool hasPageColour_ = false;
   std::unordered_set<std::string> idStems_;  // copied: adding attributes remakes a list
   // The facts: every label with its elements, and what each action reaches.
   std::vector<LabelFacts> labels_;

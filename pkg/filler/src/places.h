@@ -10,6 +10,7 @@
 #include "style_declarations.h"
 #include "svgfill/error.h"
 #include "svgfill/filler/action.h"
+#include "svgfill/filler/drawer.h"
 #include "svgfill/filler/template_facts.h"
 #include "svgfill/xmltree/document.h"
 #include "tree_edits.h"
@@ -24,6 +25,7 @@ enum class PlaceKind : std::uint8_t {
   Style,      // the style attribute at `attribute`, which styles[group] writes
   Lines,      // a text node (added last to an element) where layouts[group] writes the lines
               // after the first as elements
+  Drawn,      // an element that the drawer replaces, as drawn[group] describes it
 };
 
 struct Place {
@@ -49,6 +51,7 @@ struct Places {
   std::vector<edits::NodeRef> dropped;  // lines that no document has
   std::vector<ImageLinkPlace> imageLinks;
   std::vector<ImageLinkFacts> imageLinkFacts;  // one per image link
+  std::vector<DrawnPlace> drawn;
   Error err;
 };
 

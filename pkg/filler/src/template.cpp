@@ -21,7 +21,15 @@ namespace {
 
 // What one place of the written document holds, from the value of one action; where several
 // actions reach one place, the last of them.
-enum class SlotKind : unsigned char { Name, TextValue, FirstLine, AttributeValue, Style, Lines };
+enum class SlotKind : unsigned char {
+  Name,
+  TextValue,
+  FirstLine,
+  AttributeValue,
+  Style,
+  Lines,
+  Drawn,
+};
 
 struct Slot {
   SlotKind kind;
@@ -38,6 +46,7 @@ struct Template::State final : SlotWriter {
   std::vector<Action> actions;             // the caller's, then one per image link
   std::size_t callerActions = 0;
   std::vector<std::size_t> placeCounts;  // each caller's action's, but the lines after the first
+  std::vector<std::vector<const DrawnPlace*>> drawnPlaces;  // each caller's action's
   // Each action's current value. Vectors rather than strings: assigning to a string allocates a
   // copy first in unoptimised builds of libstdc++ 12, while a vector reuses its storage whenever
   // the value fits.
@@ -50,6 +59,8 @@ struct Template::State final : SlotWriter {
   bool isCut = false;
   std::string composed;  // a style as written, its storage reused
   std::string treeText;  // a document written from the tree to be cut, its storage reused
+  const Drawer* drawer = nullptr;
+  std::string drawing;  // what the drawer drew, its storage reused
 
   bool writeSlot(OutputSink& sink, std::uint32_t index) override {
     const Slot& slot = slots[index];
@@ -67,6 +78,12 @@ struct Template::State final : SlotWriter {
         return xmltree::WriteEscaped(sink, composed);
       case SlotKind::Lines:
         return places.layouts[slot.group].write(sink, value);
+      case SlotKind::Drawn:
+        if (drawer == nullptr ||
+            drawer->draw(actions[slot.action], value, places.drawn[slot.group], drawing)) {
+          return false;
+        }
+        return drawing.empty() || sink.write(drawing);
     }
     return false;
   }
@@ -91,6 +108,11 @@ void MakeSlots(Template::State& s) {
   constexpr std::size_t kName = ~std::size_t{0};
   constexpr std::size_t kText = ~std::size_t{1};
   const Places& p = s.places;
+  // A drawn element has no name of its own to change.
+  std::unordered_map<std::uint32_t, bool> drawn;
+  for (const Place& place : p.places) {
+    if (place.kind == PlaceKind::Drawn) drawn[place.node.index()] = true;
+  }
   for (std::uint32_t i = 0; i < s.actions.size(); ++i) {
     for (std::size_t k = p.starts[i]; k < p.starts[i + 1]; ++k) {
       const Place& place = p.places[k];
@@ -98,6 +120,11 @@ void MakeSlots(Template::State& s) {
       std::size_t attribute = place.attribute;
       switch (place.kind) {
         case PlaceKind::Name:
+          if (drawn.contains(place.node.index())) continue;
+          attribute = kName;
+          break;
+        case PlaceKind::Drawn:
+          slot.kind = SlotKind::Drawn;
           attribute = kName;
           break;
         case PlaceKind::Text:
@@ -122,7 +149,7 @@ void MakeSlots(Template::State& s) {
       auto [at, isNew] = byPlace.try_emplace(Key{place.node.index(), attribute}, s.slots.size());
       if (isNew) {
         s.slots.push_back(slot);
-        if (slot.kind == SlotKind::Lines) ++s.generatedSlots;
+        if (slot.kind == SlotKind::Lines || slot.kind == SlotKind::Drawn) ++s.generatedSlots;
       } else if (slot.kind != SlotKind::Style) {
         s.slots[at->second].action = i;  // the later action wins
       }
@@ -153,6 +180,7 @@ void Apply(Template::State& s) {
         edits::SetAttributeValue(slot.node, slot.attribute, s.composed);
         break;
       case SlotKind::Lines:
+      case SlotKind::Drawn:
         break;
     }
   }
@@ -163,6 +191,9 @@ void MarkGenerated(Template::State& s) {
   for (std::uint32_t i = 0; i < s.slots.size(); ++i) {
     if (s.slots[i].kind == SlotKind::Lines) {
       edits::SetText(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Raw));
+    }
+    if (s.slots[i].kind == SlotKind::Drawn) {
+      edits::SetName(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Replaced));
     }
   }
   for (std::uint32_t i = 0; i < s.places.dropped.size(); ++i) {
@@ -195,6 +226,7 @@ bool CutTemplate(Template::State& s) {
                                  CutOutput::Marker(i, CutOutput::Form::Escaped));
         break;
       case SlotKind::Lines:
+      case SlotKind::Drawn:
         break;  // marked already
     }
     ++pieces;
@@ -210,9 +242,23 @@ bool CutTemplate(Template::State& s) {
 Template::Template(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Template::~Template() = default;
 
+Drawer::~Drawer() = default;
+
 TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) {
+  return Read(svg, actions, nullptr);
+}
+
+TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions,
+                              const Drawer* drawer) {
   try {
     if (Error err = CheckActions(actions)) return {nullptr, std::move(err)};
+    for (const Action& action : actions) {
+      if (action.kind == ActionKind::Code && drawer == nullptr) {
+        return {nullptr, Error(ErrorKind::InvalidArgument,
+                               "filler: the code for label " + xmltree::QuoteString(action.label) +
+                                   " needs a drawer, and the template has none")};
+      }
+    }
 
     xmltree::ParseResult parsed = xmltree::ParseDocument(svg);
     if (parsed.err) return {nullptr, std::move(parsed.err)};
@@ -220,6 +266,7 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) 
     auto state = std::make_unique<State>();
     State& s = *state;
     s.doc = std::move(parsed.document);
+    s.drawer = drawer;
     s.actions.assign(actions.begin(), actions.end());
     s.callerActions = actions.size();
     s.places = FindPlaces(*s.doc, s.actions);
@@ -247,6 +294,13 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions) 
         count += s.places.places[k].kind == PlaceKind::Lines ? 0 : 1;
       }
       s.placeCounts.push_back(count);
+      s.drawnPlaces.emplace_back();
+      for (std::size_t k = s.places.starts[i]; k < s.places.starts[i + 1]; ++k) {
+        const Place& place = s.places.places[k];
+        if (place.kind == PlaceKind::Drawn) {
+          s.drawnPlaces.back().push_back(&s.places.drawn[place.group]);
+        }
+      }
     }
     MakeSlots(s);
     MarkGenerated(s);
@@ -291,6 +345,14 @@ Error Template::check(std::size_t action, std::string_view value) const {
   const Action& a = state_->actions.at(action);
   if (Error err = CheckValue(a, value)) return err;
   const ActionFacts& facts = state_->places.facts.at(action);
+  if (a.kind == ActionKind::Code && state_->drawer != nullptr) {
+    for (const DrawnPlace* place : state_->drawnPlaces[action]) {
+      if (Error err = state_->drawer->check(a, value, *place)) {
+        return Error(err.kind(), "filler: the code for label " + xmltree::QuoteString(a.label) +
+                                     ": " + std::string(err.message()));
+      }
+    }
+  }
   if (a.kind == ActionKind::Text && !facts.singleLine.empty() && HasLineBreak(value)) {
     return Error(ErrorKind::InvalidArgument,
                  "filler: the text for label " + xmltree::QuoteString(a.label) +

@@ -19,6 +19,9 @@ enum class ActionKind : unsigned char {
   // "true" or "1" show it (display:inline), "no", "false" or "0" hide it (display:none), in
   // any case of letters; an empty value leaves the template's.
   Visibility,
+  // The element is replaced by what the template's Drawer draws for the value (a barcode
+  // of kind `attribute`, say); a template read without a drawer refuses it.
+  Code,
 };
 
 // One action: applied to every element whose inkscape:label is `label` (recorded prefix
@@ -28,7 +31,7 @@ struct Action {
   std::string label;
   // For Attribute: the attribute's name, "href" or with a prefix such as "xlink:href"; the
   // prefix is matched as the tree records it. For StyleProperty: the property's name, such as
-  // "fill". Empty for the other kinds.
+  // "fill". For Code: the kind of code, such as "qr". Empty for the other kinds.
   std::string attribute;
   // The value written until the template is given another.
   std::string value;

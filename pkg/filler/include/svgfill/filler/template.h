@@ -17,6 +17,7 @@
 #include "svgfill/error.h"
 #include "svgfill/export.h"
 #include "svgfill/filler/action.h"
+#include "svgfill/filler/drawer.h"
 #include "svgfill/filler/template_facts.h"
 #include "svgfill/output_sink.h"
 
@@ -52,6 +53,9 @@ struct TemplateResult {
 // - StyleProperty and Visibility: the element's style attribute, added when it is missing,
 //   keeps every declaration but those set, whose values change where they stand; a property it
 //   lacks is added at its end. An empty value leaves the template's declaration.
+// - Code: every element carrying the label is replaced, in each document, by what the drawer
+//   given to Read draws for the value in its place (DrawnPlace); set() asks the drawer to check
+//   the value first.
 // - Attribute: every attribute of the element with the same recorded prefix and local name
 //   takes the value; an element without one gets it as its last attribute, written with the
 //   prefix, which must then be declared on the element or an ancestor ("xml" always is). A
@@ -74,6 +78,10 @@ class SVGFILL_API Template {
   // whose prefix is not declared where it is added; OutOfMemory when an allocation fails.
   // Nothing is thrown.
   [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions);
+  // The same with a drawer for Code actions, which must outlive the template; without one (a
+  // null drawer) a Code action is refused as InvalidArgument.
+  [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions,
+                                           const Drawer* drawer);
 
   ~Template();
   Template(const Template&) = delete;

@@ -44,6 +44,9 @@ struct ActionFacts {
   // Attribute on href or xlink:href: whether an element it sets is an image, whose link names
   // a file.
   bool linksImages = false;
+  // Code: the name of the first element carrying the label that is no rect, whose place a
+  // code cannot take; empty when every one is a rect.
+  std::string elementNotRect;
 };
 
 // A link of an image element of the template (its href or xlink:href) that no action sets.
