@@ -57,8 +57,8 @@ Prepared Prepare(const filler::Action& action, const filler::DrawnPlace& place) 
   codes::BoxResult box = codes::ParseBox(Attribute(place, "x"), Attribute(place, "y"),
                                          Attribute(place, "width"), Attribute(place, "height"));
   if (box.err) {
-    p.err = Error(box.err.kind(), "the <" + place.elementName + ">'s " +
-                                      std::string(box.err.message()));
+    p.err = Error(box.err.kind(),
+                  "the <" + place.elementName + ">'s " + std::string(box.err.message()));
     return p;
   }
   p.box = box.box;
@@ -96,10 +96,10 @@ Error CodeDrawer::draw(const filler::Action& action, std::string_view value,
   if (drawn.err) return std::move(drawn.err);
   const codes::Drawing& d = drawn.drawing;
   const std::string prefix = place.prefix.empty() ? std::string() : place.prefix + ":";
-  const std::string_view colour = codes::FillColour(Attribute(place, "style"), Attribute(place, "fill"));
-  const std::string_view page =
-      codes::PageColour(place.hasPageColour ? std::optional<std::string_view>(place.pageColour)
-                                            : std::nullopt);
+  const std::string_view colour =
+      codes::FillColour(Attribute(place, "style"), Attribute(place, "fill"));
+  const std::string_view page = codes::PageColour(
+      place.hasPageColour ? std::optional<std::string_view>(place.pageColour) : std::nullopt);
   out.clear();
   out += "<" + prefix + "g";
   for (const auto& [name, attributeValue] : place.attributes) {

@@ -13,8 +13,8 @@ std::string Shown(std::string_view folder, std::string_view path) {
 }
 
 std::string ImageProblem(std::string_view from, std::string_view link, const Error& err) {
-  return std::string(from) + ": the image " + ShowText(link) + " cannot be read: " +
-         UserMessage(err);
+  return std::string(from) + ": the image " + ShowText(link) +
+         " cannot be read: " + UserMessage(err);
 }
 
 }  // namespace
@@ -108,8 +108,8 @@ Error DocumentLinks::apply(filler::Template& filled, const MergePlan& plan, std:
     if (!link.file.local) continue;
     link.absolute = AbsolutePath(rowsFolder_, link.file.path);
     if (embed_) {
-      if (Error err = DataUri(link.absolute, Shown(rowsFolderShown_, link.file.path),
-                              link.embedded)) {
+      if (Error err =
+              DataUri(link.absolute, Shown(rowsFolderShown_, link.file.path), link.embedded)) {
         return err;
       }
     } else if (!folder) {

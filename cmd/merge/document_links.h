@@ -55,7 +55,7 @@ class DocumentLinks {
   std::vector<std::size_t> optionActions_;  // the option actions that link images
   std::vector<Link> optionLinks_;
   std::vector<bool> linkingColumns_;
-  std::string rowsFolder_;  // absolute
+  std::string rowsFolder_;       // absolute
   std::string rowsFolderShown_;  // as the rows' path names it, "" for the working folder
   std::string scratch_;
 };

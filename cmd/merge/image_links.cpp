@@ -57,7 +57,9 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::size_t i = 0;
-  auto at = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  auto at = [&](std::size_t k) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[k]));
+  };
   for (; i + 3 <= bytes.size(); i += 3) {
     const unsigned v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
     out += kAlphabet[v >> 18];
@@ -110,8 +112,8 @@ LinkedFile ReadLink(std::string_view link) {
   std::string_view path = link.substr(0, end);
   if (end != std::string_view::npos) file.suffix = std::string(link.substr(end));
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() &&
-        HexDigit(path[i + 1]) >= 0 && HexDigit(path[i + 2]) >= 0) {
+    if (path[i] == '%' && i + 2 < path.size() && HexDigit(path[i + 1]) >= 0 &&
+        HexDigit(path[i + 2]) >= 0) {
       file.path += static_cast<char>(HexDigit(path[i + 1]) * 16 + HexDigit(path[i + 2]));
       i += 2;
     } else {
@@ -217,9 +219,10 @@ Error DataUri(const std::string& path, std::string_view shown, std::string& out)
   ::close(fd);
   const std::string_view type = MediaTypeOf(bytes);
   if (type.empty()) {
-    return Error(ErrorKind::InvalidArgument,
-                 std::string(shown) +
-                     " is no image of a kind that --embed-images knows (PNG, JPEG, GIF, WebP, SVG)");
+    return Error(
+        ErrorKind::InvalidArgument,
+        std::string(shown) +
+            " is no image of a kind that --embed-images knows (PNG, JPEG, GIF, WebP, SVG)");
   }
   out = "data:";
   out += type;

@@ -74,8 +74,8 @@ std::string WhatItDoes(const filler::Template& filled, const MergePlan& plan, st
   if (label != nullptr) {
     what += " (" + Elements(*label) + ")";
     if (filled.facts(i).linksImages) {
-      what += plan.origins[i].column ? ", images beside " + plan.rows->name
-                                     : std::string(", an image");
+      what +=
+          plan.origins[i].column ? ", images beside " + plan.rows->name : std::string(", an image");
     }
     return what;
   }

@@ -133,9 +133,9 @@ Error CheckActions(std::span<const Action> actions) {
       if (Error err = CheckAttributeName(action)) return err;
     }
     if (action.kind == ActionKind::StyleProperty && !IsPropertyName(action.attribute)) {
-      return Refuse("the style property for label " + QuoteString(action.label) +
-                    " is not a property name (letters, digits, - and _): " +
-                    QuoteString(action.attribute));
+      return Refuse(
+          "the style property for label " + QuoteString(action.label) +
+          " is not a property name (letters, digits, - and _): " + QuoteString(action.attribute));
     }
     if (Error err = CheckValue(action, action.value)) return err;
     if (!seen.insert(ActionKey(action)).second) return Refuse(DescribeTwice(action));

@@ -44,8 +44,7 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
       ++close;
     }
     if ((form != kRaw && form != kEscaped && form != kDropped && form != kReplaced) ||
-        close == at + 2 ||
-        close >= written.size() || written[close] != kClose) {
+        close == at + 2 || close >= written.size() || written[close] != kClose) {
       at = written.find(kOpen, at + 1);
       continue;
     }

@@ -23,9 +23,9 @@ class SlotWriter {
 class CutOutput {
  public:
   enum class Form : unsigned char {
-    Raw,      // a name, or a text that the writer writes as it is
-    Escaped,  // a text or attribute value, which the writer escapes
-    Dropped,  // an element's name: the element is dropped whole
+    Raw,       // a name, or a text that the writer writes as it is
+    Escaped,   // a text or attribute value, which the writer escapes
+    Dropped,   // an element's name: the element is dropped whole
     Replaced,  // an element's name: the slot takes the whole element's place
   };
 

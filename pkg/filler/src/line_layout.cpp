@@ -62,8 +62,8 @@ bool ReadFontKeyword(std::string_view text, double inherited, double& out) {
     std::string_view name;
     double size;
   };
-  static constexpr Keyword kKeywords[] = {{"xx-small", 9},  {"x-small", 10}, {"small", 13},
-                                          {"medium", 16},   {"large", 18},   {"x-large", 24},
+  static constexpr Keyword kKeywords[] = {{"xx-small", 9},  {"x-small", 10},  {"small", 13},
+                                          {"medium", 16},   {"large", 18},    {"x-large", 24},
                                           {"xx-large", 32}, {"xxx-large", 48}};
   for (const Keyword& k : kKeywords) {
     if (SamePropertyName(text, k.name)) {
@@ -170,8 +170,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
 std::string FormatCoordinate(double value) {
   char buffer[64];
   const double rounded = std::round(value * 1e6) / 1e6;
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rounded,
-                                 std::chars_format::fixed, 6);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 6);
   if (ec != std::errc()) return "0";
   std::string text(buffer, end);
   while (!text.empty() && text.back() == '0') text.pop_back();

@@ -56,8 +56,8 @@ class LineLayout {
   // Copies and Flow: the first line's element, written `element`, with its `attributes`;
   // Bare: the new elements' name. `x` is the first line's x as written ("" for none) and
   // `baseY` its y; further lines are `step` apart.
-  LineLayout(LayoutKind kind, std::string element, std::vector<Attribute> attributes,
-             std::string x, double baseY, double step);
+  LineLayout(LayoutKind kind, std::string element, std::vector<Attribute> attributes, std::string x,
+             double baseY, double step);
 
   // Copies of the first line's id get `prefix` and the line's number ("tspan1-2"); "" when
   // the element has no id.

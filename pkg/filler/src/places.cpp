@@ -304,7 +304,8 @@ class PlaceFinder {
       }
       return true;
     }
-    for (std::uint32_t id : renameActions_) found_.push_back({id, {element, 0, PlaceKind::Name, 0}});
+    for (std::uint32_t id : renameActions_)
+      found_.push_back({id, {element, 0, PlaceKind::Name, 0}});
     if (!codeActions_.empty()) noteDrawn(element);
     if (element.data() == "namedview") notePageColour(element);
     if (!attributeActions_.empty()) noteStyles(element);
@@ -489,9 +490,9 @@ class PlaceFinder {
         return false;
       }
       std::size_t slot = 0;
-      auto there = std::lower_bound(existing_.begin(), existing_.end(),
-                                    std::pair{std::pair{std::string_view(), std::string_view("style")},
-                                              std::size_t{0}});
+      auto there = std::lower_bound(
+          existing_.begin(), existing_.end(),
+          std::pair{std::pair{std::string_view(), std::string_view("style")}, std::size_t{0}});
       if (there != existing_.end() && there->first.first.empty() &&
           there->first.second == "style") {
         slot = there->second;
@@ -502,8 +503,8 @@ class PlaceFinder {
       styles_.emplace_back(std::string(style), std::vector<StyleEdit::Setter>{});
       for (std::uint32_t id : styleActions_) {
         const bool visibility = actions_[id].kind == ActionKind::Visibility;
-        styles_.back().addSetter({id, visibility ? std::string("display") : actions_[id].attribute,
-                                  visibility});
+        styles_.back().addSetter(
+            {id, visibility ? std::string("display") : actions_[id].attribute, visibility});
         found_.push_back({id, {element, slot, PlaceKind::Style, group}});
       }
     }

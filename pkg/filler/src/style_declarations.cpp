@@ -152,8 +152,7 @@ void StyleEdit::compose(std::span<const std::string_view> values, std::string& o
   std::size_t copied = 0;
   for (const Declaration& d : declarations_) {
     std::size_t setter = 0;
-    std::string_view v =
-        valueOf(style.substr(d.nameBegin, d.nameEnd - d.nameBegin), setter);
+    std::string_view v = valueOf(style.substr(d.nameBegin, d.nameEnd - d.nameBegin), setter);
     if (v.empty()) continue;
     out.append(style.substr(copied, d.valueBegin - copied));
     out.append(v);

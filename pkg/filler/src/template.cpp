@@ -354,10 +354,10 @@ Error Template::check(std::size_t action, std::string_view value) const {
     }
   }
   if (a.kind == ActionKind::Text && !facts.singleLine.empty() && HasLineBreak(value)) {
-    return Error(ErrorKind::InvalidArgument,
-                 "filler: the text for label " + xmltree::QuoteString(a.label) +
-                     " has line breaks, but its text cannot be laid out in lines: " +
-                     facts.singleLine);
+    return Error(
+        ErrorKind::InvalidArgument,
+        "filler: the text for label " + xmltree::QuoteString(a.label) +
+            " has line breaks, but its text cannot be laid out in lines: " + facts.singleLine);
   }
   return {};
 }

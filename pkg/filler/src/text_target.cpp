@@ -316,7 +316,9 @@ void TextTargets::finish(const std::unordered_set<std::string>& idStems,
         problems[i] = "the y of its first line, " + std::string(from) + ", is not a number";
       }
     }
-    LayoutKind kind = flow ? LayoutKind::Flow : r.lineElement ? LayoutKind::Copies : LayoutKind::Bare;
+    LayoutKind kind = flow            ? LayoutKind::Flow
+                      : r.lineElement ? LayoutKind::Copies
+                                      : LayoutKind::Bare;
     LineLayout layout(kind, std::move(elementName), std::move(attributes), std::move(x), baseY,
                       flow ? 0 : LineStep(r.font));
     if (layout.hasId()) {

@@ -63,7 +63,7 @@ class TextTargets {
     FontContext lineFont;        // lineElement's
     bool onPath = false;         // inside a textPath
     bool dropped = false;
-    bool target = false;  // the text of some action: its other text nodes become empty
+    bool target = false;               // the text of some action: its other text nodes become empty
     signed char hasElementChild = -1;  // found when first needed
     std::size_t textElementsBefore = 0;
     std::size_t labelledTextActions = 0;  // the Text actions of its own labels, on labelled_
@@ -107,7 +107,7 @@ class TextTargets {
   std::size_t textElements_ = 0;
   std::vector<TextPlace> places_;
   std::vector<edits::NodeRef> lastNode_;  // each action's last place, so that none is taken twice
-  std::vector<Waiting> textless_;  // targets without a text node
+  std::vector<Waiting> textless_;         // targets without a text node
   std::vector<LayoutRequest> textlessContext_;  // one per textless_ entry
   std::vector<LayoutRequest> requests_;
   std::unordered_map<std::uint32_t, std::uint32_t> layoutByNode_;
