@@ -3,14 +3,19 @@
 
 #include <string>
 
-#include "failure_output.h"
-#include "file_error.h"
-#include "file_source.h"
+#include "common/error_report.h"
+#include "common/failure_output.h"
+#include "common/file_error.h"
+#include "common/file_source.h"
+#include "common/out_of_memory.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/sinks.h"
 
-int main(int argc, char** argv) {
-  using namespace svgfill;
+namespace svgfill {
+
+// The command, run by RunCommand; with a name of its own in a linked program, so that the stack
+// trace of a dynamically linked build names it.
+int Main(int argc, char** argv) {
   if (argc < 2) {
     // The status tells what happened; a failed write of the message changes nothing.
     static_cast<void>(xmltree::FdSink(STDERR_FILENO).write("usage: svgfill FILE\n"));
@@ -28,10 +33,16 @@ int main(int argc, char** argv) {
   // document has been read and filled.
   xmltree::FdSink out(STDOUT_FILENO);
   Error err = filler::Fill(file, data, out);
-  if (err && err.kind() != ErrorKind::Write) cmd::FailureOutput(err);
+  if (err && cmd::ReportOf(err.kind()) != cmd::ErrorReport::OutputFailed) cmd::FailureOutput(err);
   // A document that did not reach standard output whole is a failure like any other: on a full
   // disk or a closed output the status must not say that it was written.
   if (err || !out.write("\n"))
     cmd::FailureOutput(cmd::WriteError("standard output", out.errorNumber()));
   return 0;
+}
+
+}  // namespace svgfill
+
+int main(int argc, char** argv) {
+  return svgfill::cmd::RunCommand(svgfill::cmd::Command::Svgfill, svgfill::Main, argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "document_links.h"
+#include "common/out_of_memory.h"
 #include "safe_path.h"
 #include "svgfill/xmltree/names.h"
 #include "text_display.h"
@@ -152,6 +153,7 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
     for (std::size_t c = 0; c < columns; ++c) {
       cells[c] = rows.cell(row, c);
       if (Error err = filled.check(plan.firstColumn + c, cells[c])) {
+        cmd::ThrowIfOutOfMemory(err);  // as the checks' own allocations do
         refuse("column " + ShowText(rows.columns[c]) + ": " + UserMessage(err));
       } else if (links.columnLinks(filled, plan, c)) {
         if (Error linked = links.checkRow(plan, row, c)) {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <vector>
 
-#include "file_error.h"
+#include "common/file_error.h"
 
 namespace svgfill::merge {
 

@@ -2,15 +2,14 @@
 // values from the command line, once or for every row of a CSV or JSON file.
 #include <unistd.h>
 
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "arguments.h"
+#include "common/file_error.h"
+#include "common/out_of_memory.h"
 #include "run.h"
-#include "system_error.h"
 #include "svgfill/version.h"
 #include "svgfill/xmltree/sinks.h"
 
@@ -20,7 +19,7 @@ int Print(std::string_view text) {
   svgfill::xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
   svgfill::merge::PrintMessage(
-      svgfill::merge::SystemError("write", "standard output", out.errorNumber()).message());
+      svgfill::cmd::WriteError("standard output", out.errorNumber()).message());
   return 2;
 }
 
@@ -41,13 +40,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 // An allocation of the command's own that fails (a huge row, a long path) throws; by the time
-// it is caught here, what the merge held is released and a temporary file it was writing is
-// removed.
+// it is caught, what the merge held is released and a temporary file it was writing is removed.
 int main(int argc, char** argv) {
-  try {
-    return Main(argc, argv);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  return svgfill::merge::FailForWantOfMemory();
+  return svgfill::cmd::RunCommand(svgfill::cmd::Command::Merge, Main, argc, argv);
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <utility>
 
+#include "common/file_error.h"
 #include "descriptor.h"
 #include "signal_cleanup.h"
-#include "system_error.h"
 
 namespace svgfill::merge {
 
@@ -88,7 +88,7 @@ Error OutputFiles::writeTo(int fd, const std::string& name, const DocumentWriter
   if (!document(sink_) || !sink_.flush()) {
     // A document that failed with a sink that did not is one the template could not form.
     if (sink_.errorNumber() == 0) return OutOfMemoryError();
-    return SystemError("write", name, sink_.errorNumber());
+    return cmd::WriteError(name, sink_.errorNumber());
   }
   return {};
 }
@@ -99,13 +99,13 @@ Error OutputFiles::write(const std::string& path, const DocumentWriter& document
   unsigned mode = 0;
   const unsigned* keptMode = nullptr;
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return SystemError("open", path, EISDIR);
+    if (S_ISDIR(st.st_mode)) return cmd::FileError("open", path, EISDIR);
     if (!S_ISREG(st.st_mode)) {
       int fd = -1;
       do {
         fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       } while (fd < 0 && errno == EINTR);
-      if (fd < 0) return SystemError("open", path, errno);
+      if (fd < 0) return cmd::FileError("open", path, errno);
       return writeDirectly(fd, path, document);
     }
     mode = st.st_mode & 07777;
@@ -114,14 +114,14 @@ Error OutputFiles::write(const std::string& path, const DocumentWriter& document
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       // The link stays: its target is what gets replaced.
       std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-      if (resolved == nullptr) return SystemError("open", path, errno);
+      if (resolved == nullptr) return cmd::FileError("open", path, errno);
       target = resolved.get();
     }
   } else if (errno != ENOENT) {
-    return SystemError("open", path, errno);
+    return cmd::FileError("open", path, errno);
   }
   Descriptor folder(::open(FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return SystemError("open", path, errno);
+  if (!folder.valid()) return cmd::FileError("open", path, errno);
   return writeAndRename(folder.get(), NameOf(target), path, keptMode, document);
 }
 
@@ -139,7 +139,7 @@ Error OutputFiles::write(const OutputPlace& place, const std::string& path,
   do {
     fd = ::openat(place.folder, place.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return SystemError("open", path, errno);
+  if (fd < 0) return cmd::FileError("open", path, errno);
   return writeDirectly(fd, path, document);
 }
 
@@ -147,7 +147,7 @@ Error OutputFiles::writeDirectly(int fd, const std::string& path, const Document
   Descriptor file(fd);
   Error err = writeTo(fd, path, document);
   int closeError = CloseDescriptor(file.release());
-  if (!err && closeError != 0) err = SystemError("close", path, closeError);
+  if (!err && closeError != 0) err = cmd::FileError("close", path, closeError);
   return err;
 }
 
@@ -160,14 +160,14 @@ Error OutputFiles::writeAndRename(int folder, const std::string& name, const std
     int error = temp.create(tempName_);
     if (error == 0) break;
     if (error == EEXIST || error == EINTR) continue;
-    return SystemError("open", path, error);
+    return cmd::FileError("open", path, error);
   }
   if (mode != nullptr && ::fchmod(temp.fd(), static_cast<mode_t>(*mode)) != 0) {
-    return SystemError("chmod", path, errno);
+    return cmd::FileError("chmod", path, errno);
   }
   if (Error err = writeTo(temp.fd(), path, document)) return err;
-  if (int error = temp.close()) return SystemError("close", path, error);
-  if (int error = temp.renameTo(name)) return SystemError("rename", path, error);
+  if (int error = temp.close()) return cmd::FileError("close", path, error);
+  if (int error = temp.renameTo(name)) return cmd::FileError("rename", path, error);
   return {};
 }
 

@@ -11,8 +11,9 @@
 #include "code_drawer.h"
 #include "document_links.h"
 #include "image_links.h"
-#include "file_error.h"
-#include "file_source.h"
+#include "common/error_report.h"
+#include "common/file_error.h"
+#include "common/file_source.h"
 #include "out_pattern.h"
 #include "output_file.h"
 #include "progress.h"
@@ -20,7 +21,6 @@
 #include "row_table.h"
 #include "safe_path.h"
 #include "svgfill/filler/template.h"
-#include "system_error.h"
 #include "svgfill/xmltree/names.h"
 #include "svgfill/xmltree/sinks.h"
 #include "text_display.h"
@@ -82,11 +82,8 @@ class CountingSource final : public ByteSource {
 
 // The reader's errors name the template: "badge.svg: line 3: unexpected EOF".
 Error TemplateError(const std::string& name, const Error& err, std::size_t bytesRead) {
-  switch (err.kind()) {
-    case ErrorKind::Syntax:
-    case ErrorKind::Version:
-    case ErrorKind::Charset:
-    case ErrorKind::InvalidDocument: {
+  switch (cmd::ReportOf(err.kind())) {
+    case cmd::ErrorReport::DocumentRefused: {
       if (bytesRead == 0) return Error(ErrorKind::InvalidDocument, name + ": the file is empty");
       std::string message = UserMessage(err);
       constexpr std::string_view kSyntax = "XML syntax error on line ";
@@ -125,9 +122,7 @@ Error Refuse(std::string message) {
 }
 
 int Fail(const Error& err) {
-  if (err.kind() == ErrorKind::OutOfMemory) return FailForWantOfMemory();
-  PrintMessage(err.message());
-  return 2;
+  return cmd::Fail(cmd::Command::Merge, err);
 }
 
 std::string OptionDisplay(const Action& action, std::string_view option) {
@@ -196,7 +191,7 @@ std::string RowList(const std::vector<std::uint64_t>& rows) {
 int Print(std::string_view text) {
   xmltree::FdSink out(STDOUT_FILENO);
   if (out.write(text)) return 0;
-  PrintMessage(SystemError("write", "standard output", out.errorNumber()).message());
+  PrintMessage(cmd::WriteError("standard output", out.errorNumber()).message());
   return 2;
 }
 
@@ -297,7 +292,7 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
     }
     if (Error err = folder.open(path, place)) {
       progress.interrupt();
-      if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
+      if (cmd::ReportOf(err.kind()) == cmd::ErrorReport::OutOfMemory) return Fail(err);
       return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
     }
     if (Error err = files.write(place, path, writer)) {
@@ -318,16 +313,6 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
 
 }  // namespace
 
-void PrintMessage(std::string_view message) {
-  std::string text = "svgfill-merge: ";
-  for (char c : message) {
-    text += c;
-    if (c == '\n') text += '\t';
-  }
-  text += '\n';
-  (void)xmltree::FdSink(STDERR_FILENO).write(text);
-}
-
 int Run(const Arguments& args) {
   MergePlan plan;
   plan.templatePath = args.templatePath;
@@ -337,12 +322,6 @@ int Run(const Arguments& args) {
     plan.origins.push_back({false, 0, OptionDisplay(plan.actions[i], args.actionOptions[i])});
   }
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
-}
-
-int FailForWantOfMemory() {
-  // Said without making a string, which might need the memory that ran out.
-  (void)xmltree::FdSink(STDERR_FILENO).write("svgfill-merge: out of memory\n");
-  return 2;
 }
 
 }  // namespace svgfill::merge

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "arguments.h"
+#include "common/failure_output.h"
 
 namespace svgfill::merge {
 
@@ -12,9 +13,6 @@ namespace svgfill::merge {
 
 // Writes "svgfill-merge: MESSAGE" and a line feed on standard error (a tab after any line feed
 // in the message, as in a path that holds one).
-void PrintMessage(std::string_view message);
-
-// Writes "svgfill-merge: out of memory" without allocating; returns the exit status, 2.
-int FailForWantOfMemory();
+using cmd::PrintMessage;
 
 }  // namespace svgfill::merge

@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "file_error.h"
-#include "system_error.h"
+#include "common/file_error.h"
 
 namespace svgfill::merge {
 
@@ -32,13 +31,13 @@ Error FolderBeneath::open(const std::string& path, OutputPlace& place) {
     // The folder as the pattern names it: the user's own, through links or not.
     std::string folder = working ? "." : folderEnd_ == 0 ? "/" : path.substr(0, folderEnd_);
     int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return SystemError("open", path, errno);
+    if (fd < 0) return cmd::FileError("open", path, errno);
     patternFolder_.reset(fd);
   }
   below_.reset();
   int folder = patternFolder_.get();
   const std::size_t first = working ? 0 : folderEnd_ + 1;
-  if (first >= path.size() || path.back() == '/') return SystemError("open", path, EISDIR);
+  if (first >= path.size() || path.back() == '/') return cmd::FileError("open", path, EISDIR);
 
   // One folder after the other, each opened in the one before, none through a link.
   std::size_t start = first;
@@ -52,7 +51,7 @@ Error FolderBeneath::open(const std::string& path, OutputPlace& place) {
       if ((error == ENOTDIR || error == ELOOP) && IsLink(folder, name_.c_str())) {
         return LinkRefused(path, slash);
       }
-      return SystemError("open", path, error);
+      return cmd::FileError("open", path, error);
     }
     below_.reset(next);
     folder = next;
@@ -63,12 +62,12 @@ Error FolderBeneath::open(const std::string& path, OutputPlace& place) {
   place.mode = 0;
   struct stat st {};
   if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return SystemError("open", path, errno);
+    if (errno != ENOENT) return cmd::FileError("open", path, errno);
     place.kind = OutputPlace::Kind::Missing;
   } else if (S_ISLNK(st.st_mode)) {
     return LinkRefused(path, path.size());
   } else if (S_ISDIR(st.st_mode)) {
-    return SystemError("open", path, EISDIR);
+    return cmd::FileError("open", path, EISDIR);
   } else if (S_ISREG(st.st_mode)) {
     place.kind = OutputPlace::Kind::Regular;
     place.mode = st.st_mode & 07777;

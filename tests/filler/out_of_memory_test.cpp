@@ -137,6 +137,94 @@ TEST(OutOfMemory, WriteFromTheTreeWritesTheDocumentOrFails) {
   EXPECT_EQ(Written(t), Filled("Cy", "ada.png"));
 }
 
+// A template written from its tree whose first write makes the first change of every place: an
+// element's name, a text, an attribute that the element already has. Each write that fails for
+// want of memory must leave the tree as whole as it found it, so that every later write gives
+// the document; a change half made (an attribute list naming storage that was never made, a
+// node without its text) would show in a later one.
+TEST(OutOfMemory, FailedWritesFromTheTreeLeaveItWhole) {
+  const std::string svg = kHead +
+                          "<g inkscape:label=\"g\"><text inkscape:label=\"t\">a</text>"
+                          "<rect inkscape:label=\"r\" x=\"0\" y=\"1\"/></g></svg>";
+  const std::string expected = kDecl + kHead +
+                               "<layer inkscape:label=\"g\"><text inkscape:label=\"t\">Ada</text>"
+                               "<rect inkscape:label=\"r\" x=\"5\" y=\"1\"></rect></layer></svg>";
+  const std::vector<Action> actions{{ActionKind::Rename, "g", {}, "layer"},
+                                    {ActionKind::Text, "t", {}, "Ada"},
+                                    {ActionKind::Attribute, "r", "x", "5"},
+                                    {ActionKind::Attribute, "nobody", "xml:space", "preserve"}};
+  std::string text;
+  text.reserve(4096);  // so that the sink itself needs no memory
+  // A fresh template for each point of failure, so that each is the first write's; written
+  // again after the failure, with allocations failing from the same point once more.
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    SplitSource source(svg);
+    filler::TemplateResult read = Template::Read(source, actions);
+    if (read.err) {
+      ADD_FAILURE() << read.err.message();
+      return true;
+    }
+    Template& t = *read.filled;
+    bool whole = false;
+    for (int attempt = 0; attempt < 2 && !whole; ++attempt) {
+      text.clear();
+      xmltree::StringSink sink(text);
+      FailAllocationsAfter(allowed);
+      whole = t.write(sink);
+      AllowAllocations();
+    }
+    EXPECT_EQ(Written(t), expected) << allowed;
+    return whole && text == expected;
+  });
+  EXPECT_GT(failed, 2u);
+}
+
+// The calls that tell what a template holds, at every failing allocation and past the last
+// action: an error or an answer, never a throw.
+TEST(OutOfMemory, ChecksAndFactsAnswerOrSaySo) {
+  SplitSource source(kTemplate);
+  filler::TemplateResult read = Template::Read(source, Actions(false));
+  ASSERT_FALSE(read.err);
+  Template& t = *read.filled;
+  // A value the rename refuses, whose message needs memory.
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    FailAllocationsAfter(allowed);
+    Error err = t.check(2, "svg:rect");
+    AllowAllocations();
+    if (IsOutOfMemory(err)) return false;
+    EXPECT_EQ(err.kind(), ErrorKind::InvalidArgument) << allowed << ": " << err.message();
+    return true;
+  });
+  EXPECT_GT(failed, 0u);
+  const std::size_t past = t.actionCount();
+  Error err = t.check(past, "x");
+  EXPECT_EQ(err.kind(), ErrorKind::InvalidArgument) << err.message();
+  EXPECT_EQ(err.message(), "filler: there is no action 3 in a template of 3 actions");
+  EXPECT_EQ(t.facts(past).elements, 0u);
+  EXPECT_EQ(t.facts(0).elements, 1u);
+}
+
+TEST(OutOfMemory, SelectByLabelGivesTheElementsOrSaysSo) {
+  const std::string svg =
+      kHead + "<g inkscape:label=\"a\"/><g inkscape:label=\"a\"/><g inkscape:label=\"b\"/></svg>";
+  SplitSource source(svg);
+  xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+  ASSERT_FALSE(parsed.err);
+  std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
+    FailAllocationsAfter(allowed);
+    filler::SelectResult selected = filler::SelectByLabel(parsed.document->root(), "a");
+    AllowAllocations();
+    if (selected.err) {
+      EXPECT_TRUE(IsOutOfMemory(selected.err)) << allowed << ": " << selected.err.message();
+      EXPECT_TRUE(selected.nodes.empty());
+      return false;
+    }
+    EXPECT_EQ(selected.nodes.size(), 2u) << allowed;
+    return true;
+  });
+  EXPECT_GT(failed, 0u);
+}
+
 TEST(OutOfMemory, FillGivesTheDocumentOrSaysSo) {
   const std::string svg = kHead + "<g inkscape:label=\"foo\"><rect/></g></svg>";
   const std::string expected =

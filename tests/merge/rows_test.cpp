@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "json_rows.h"
 #include "row_table.h"
 #include "sources.h"
 
@@ -83,6 +84,7 @@ TEST(Rows, OtherEncodingsAreDecodedPieceByPiece) {
 }
 
 TEST(Rows, JsonValuesAndItsFaults) {
+  if (!merge::JsonRowsAvailable()) GTEST_SKIP() << "built without simdjson (SVGFILL_JSON=OFF)";
   Read r = ReadText(R"([{"a": "x\n\u00e9", "b": -1.5e3, "c": false, "d": null}])", "p.json");
   ASSERT_FALSE(r.err) << r.err.message();
   EXPECT_EQ(r.table.columns, (std::vector<std::string>{"a", "b", "c", "d"}));

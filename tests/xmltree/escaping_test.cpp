@@ -58,8 +58,9 @@ constexpr char kEscaped[] = {'&', '\'', '<', '>', '"'};
 
 TEST(EscapingTest, WriteEscapedAgreesWithTheReference) {
   std::mt19937_64 random(5);
-  for (const std::size_t size :
-       {0, 1, 15, 16, 17, 31, 32, 33, 511, 512, 513, 1023, 1024, 1025, 1040, 5000}) {
+  static constexpr std::size_t kSizes[] = {0,   1,   15,  16,   17,   31,   32,   33,
+                                           511, 512, 513, 1023, 1024, 1025, 1040, 5000};
+  for (const std::size_t size : kSizes) {
     for (int round = 0; round < 20; ++round) {
       // Owned by the string alone: nothing readable past its end but what the heap has there.
       std::string text(size, 'a');

@@ -35,6 +35,20 @@ TEST(PiecesTest, AttributeReadAcrossARefillKeepsItsName) {
   EXPECT_EQ(whole.output.find("<rect id=\"b\" x=\"5\">"), std::string::npos);
 }
 
+// A value read in the general way steps over the place of its length: that place must be
+// room the text store gave, or the region's bookkeeping runs past its block and later texts are
+// written beyond it (reduced from an Inkscape tutorial read in pieces).
+TEST(PiecesTest, AValuesLengthHasItsRoomInTheTextStore) {
+  const std::string input = Fixture("text-store-room.svg");
+  const RoundTrip whole = ReadAndWriteOnce(input, {});
+  ASSERT_EQ(whole.error, "");
+  for (const std::size_t piece : {std::size_t{19}, std::size_t{20}, std::size_t{21}}) {
+    const RoundTrip pieces = ReadAndWriteOnce(input, EveryNBytes(input.size(), piece));
+    EXPECT_EQ(pieces.error, "") << piece;
+    EXPECT_TRUE(pieces.output == whole.output) << piece;
+  }
+}
+
 // The same through three pieces, as a pipe hands them out.
 TEST(PiecesTest, ThreePiecesOfAPipe) {
   const std::string first = "<r><a i=\"1\" x=";

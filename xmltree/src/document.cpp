@@ -41,28 +41,6 @@ std::uint32_t DocumentStorage::addNode(NodeKind kind, std::int64_t level) {
 
 namespace {
 
-// Appends [u32 length][bytes], or the long form, to `out`.
-void AppendStoredText(std::string& out, std::string_view text) {
-  unsigned char head[12];
-  std::size_t headSize = 4;
-  if (text.size() < 0xFFFFFFFF) {
-    WriteU32(head, static_cast<std::uint32_t>(text.size()));
-  } else {
-    WriteU32(head, 0xFFFFFFFF);
-    const std::uint64_t size = text.size();
-    std::memcpy(head + 4, &size, 8);
-    headSize = 12;
-  }
-  out.append(reinterpret_cast<const char*>(head), headSize);
-  out.append(text);
-}
-
-void AppendU32(std::string& out, std::uint32_t v) {
-  unsigned char bytes[4];
-  WriteU32(bytes, v);
-  out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
 // Room for a scan's slack after the text, which the writer may read.
 void KeepSlack(std::string& s) {
   if (s.capacity() < s.size() + TextStore::kSlack) s.reserve(s.size() + TextStore::kSlack);
@@ -86,8 +64,13 @@ const unsigned char* DocumentStorage::editText(std::uint32_t& slot, bool hasSlot
 }
 
 const unsigned char* DocumentStorage::editList(std::uint32_t element) {
-  auto [it, added] = listEdits.try_emplace(element, static_cast<std::uint32_t>(edits.size()));
-  if (added) edits.emplace_back();
+  auto it = listEdits.find(element);
+  if (it == listEdits.end()) {
+    // The slot before the entry that names it: when memory runs out between the two, no entry
+    // names a slot that is not there.
+    edits.emplace_back();
+    it = listEdits.emplace(element, static_cast<std::uint32_t>(edits.size() - 1)).first;
+  }
   std::string& slot = edits[it->second];
   KeepSlack(scratch);
   slot.swap(scratch);
@@ -97,45 +80,24 @@ const unsigned char* DocumentStorage::editList(std::uint32_t element) {
 template <class ValueOf>
 void DocumentStorage::remakeList(const unsigned char* list, ValueOf&& valueOf,
                                  std::span<const XmlAttr> added) {
-  scratch.clear();
-  AppendU32(scratch, 0);
-  std::uint32_t count = 0;
-  if (list != nullptr) {
-    const std::uint32_t n = ReadU32(list);
-    const unsigned char* at = list + 4;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t name = ReadU32(at);
-      const StoredText value = ReadStoredText(at + 4);
-      AppendU32(scratch, name);
-      AppendStoredText(scratch, valueOf(i, value.text));
-      ++count;
-      at = value.next;
-    }
-  }
+  ListBuilder out(scratch);
+  ListView(list).find([&](ListEntry entry, std::uint32_t i) {
+    out.add(entry.name(), valueOf(i, entry.value().text));
+    return false;
+  });
   for (const XmlAttr& a : added) {
-    AppendU32(scratch, attributeNames.intern(names.intern(a.space), names.intern(a.local),
-                                             names.intern(a.namespaceUri)));
-    AppendStoredText(scratch, a.value);
-    ++count;
+    out.add(attributeNames.intern(names.intern(a.space), names.intern(a.local),
+                                  names.intern(a.namespaceUri)),
+            a.value);
   }
-  WriteU32(reinterpret_cast<unsigned char*>(scratch.data()), count);
+  out.finish();
 }
 
 SpaceSetting DocumentStorage::spaceSetting(const unsigned char* list) const {
-  if (list == nullptr) return SpaceSetting::Inherit;
-  const std::uint32_t count = ReadU32(list);
-  const unsigned char* at = list + 4;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const QualifiedName& q = attributeNames[ReadU32(at)];
-    const StoredText value = ReadStoredText(at + 4);
-    if (q.prefix == kXmlPrefix && names.text(q.local) == "space") {
-      if (value.text == "preserve") return SpaceSetting::Preserve;
-      if (value.text == "default") return SpaceSetting::Default;
-      return SpaceSetting::Inherit;
-    }
-    at = value.next;
-  }
-  return SpaceSetting::Inherit;
+  return ListView(list).spaceSetting([&](NameId name) {
+    const QualifiedName& q = attributeNames[name];
+    return q.prefix == kXmlPrefix && names.text(q.local) == "space";
+  });
 }
 
 Document::Document() : storage_(std::make_unique<DocumentStorage>(*this)) {
@@ -180,21 +142,15 @@ void Document::setAttribute(XmlNode element, const XmlAttr& attr) {
   const NameId space = s.names.find(attr.space);
   const NameId local = s.names.find(attr.local);
   // The index of the first attribute of that name, if there is one.
-  std::size_t index = 0;
-  bool found = false;
-  if (r.text != nullptr && space != kNoName && local != kNoName) {
-    const std::uint32_t n = ReadU32(r.text);
-    const unsigned char* at = r.text + 4;
-    for (std::uint32_t i = 0; i < n && !found; ++i) {
-      const QualifiedName& q = s.attributeNames[ReadU32(at)];
-      if (q.prefix == space && q.local == local) {
-        index = i;
-        found = true;
-      }
-      at = ReadStoredText(at + 4).next;
-    }
+  const ListView list(r.text);
+  std::size_t index = list.size();
+  if (space != kNoName && local != kNoName) {
+    index = list.find([&](ListEntry entry, std::uint32_t) {
+      const QualifiedName& q = s.attributeNames[entry.name()];
+      return q.prefix == space && q.local == local;
+    });
   }
-  if (found) {
+  if (index < list.size()) {
     setAttributeValue(element, index, attr.value);
   } else {
     appendAttributes(element, std::span<const XmlAttr>(&attr, 1));
@@ -309,22 +265,23 @@ std::int64_t XmlNode::level() const {
 }
 
 XmlAttrList::XmlAttrList(const Document* doc, const unsigned char* list)
-    : doc_(doc), list_(list), count_(list == nullptr ? 0 : ReadU32(list)) {}
+    : doc_(doc), list_(list), count_(ListView(list).size()) {}
 
 XmlAttrList::iterator XmlAttrList::begin() const {
   if (count_ == 0) return {};
-  return iterator(doc_, list_ + 4, count_);
+  return iterator(doc_, ListView(list_).first().bytes(), count_);
 }
 
 XmlAttr XmlAttrIterator::operator*() const {
   const DocumentStorage& s = doc_->storage();
-  const QualifiedName& q = s.attributeNames[ReadU32(at_)];
-  return XmlAttr{s.names.text(q.prefix), s.names.text(q.local), ReadStoredText(at_ + 4).text,
+  const ListEntry entry(at_);
+  const QualifiedName& q = s.attributeNames[entry.name()];
+  return XmlAttr{s.names.text(q.prefix), s.names.text(q.local), entry.value().text,
                  s.names.text(q.space)};
 }
 
 XmlAttrIterator& XmlAttrIterator::operator++() {
-  at_ = ReadStoredText(at_ + 4).next;
+  at_ = ListEntry(at_).value().next;
   if (--left_ == 0) at_ = nullptr;
   return *this;
 }

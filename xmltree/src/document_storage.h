@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "arena.h"
+#include "attr_list.h"
 #include "name_table.h"
 #include "svgfill/xmltree/document.h"
 #include "text_store.h"
 
 namespace svgfill::xmltree {
 
-// The xml:space setting of an element, as bits 3-4 of its record's info.
-enum class SpaceSetting : std::uint32_t { Inherit = 0, Preserve = 1, Default = 2 };
+// The xml:space setting of an element (attr_list.h) is bits 3-4 of its record's info.
 inline constexpr std::uint32_t kSpaceShift = 3;
 inline constexpr std::uint32_t kSpaceMask = 0x3u << kSpaceShift;
 inline constexpr std::uint32_t kEditedBit = 1u << 5;

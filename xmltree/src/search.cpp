@@ -1,5 +1,6 @@
 #include "svgfill/xmltree/search.h"
 
+#include "attr_list.h"
 #include "document_storage.h"
 
 namespace svgfill::xmltree {
@@ -44,16 +45,12 @@ std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
   std::uint32_t node = nodes[root].firstChild;
   while (node != kNoNode) {
     const NodeRecord& r = nodes[node];
-    if (KindOf(r) == NodeKind::Element && r.text != nullptr) {
-      const std::uint32_t count = ReadU32(r.text);
-      const unsigned char* at = r.text + 4;
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const StoredText v = ReadStoredText(at + 4);
-        if (matches(ReadU32(at)) && v.text == value) {
-          found.push_back(doc.nodeAt(node));
-          break;
-        }
-        at = v.next;
+    if (KindOf(r) == NodeKind::Element) {
+      const ListView list(r.text);
+      if (list.find([&](ListEntry entry, std::uint32_t) {
+            return matches(entry.name()) && entry.value().text == value;
+          }) < list.size()) {
+        found.push_back(doc.nodeAt(node));
       }
     }
     if (r.firstChild != kNoNode) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,22 @@ struct StoredText {
     p += 8;
   }
   return {{reinterpret_cast<const char*>(p), static_cast<std::size_t>(size)}, p + size};
+}
+
+// Appends `text` as a stored text to `out`.
+inline void AppendStoredText(std::string& out, std::string_view text) {
+  unsigned char head[12];
+  std::size_t headSize = 4;
+  const std::uint32_t length =
+      text.size() < 0xFFFFFFFF ? static_cast<std::uint32_t>(text.size()) : 0xFFFFFFFF;
+  std::memcpy(head, &length, 4);
+  if (length == 0xFFFFFFFF) {
+    const std::uint64_t size = text.size();
+    std::memcpy(head + 4, &size, 8);
+    headSize = 12;
+  }
+  out.append(reinterpret_cast<const char*>(head), headSize);
+  out.append(text);
 }
 
 inline std::uint32_t ReadU32(const unsigned char* p) {
@@ -78,9 +95,11 @@ class TextStore {
       Unpoison(region_, region_ + room + kSlack);
     }
   }
-  // Makes room for `room` bytes after the first `used` of the region.
+  // Makes room for `room` bytes after the first `used` of the region; `used` bytes are room made
+  // before. (Were they not, a check of `room` against what is left would wrap around and let the
+  // region run past its block: the sum cannot, since neither is near the largest size.)
   void reserve(std::size_t used, std::size_t room) {
-    if (room > static_cast<std::size_t>(limit_ - region_) - used) [[unlikely]] {
+    if (used + room > static_cast<std::size_t>(limit_ - region_)) [[unlikely]] {
       moveRegion(used, room);
     } else {
       Unpoison(region_ + used, region_ + used + room + kSlack);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "attr_list.h"
 #include "document_storage.h"
 #include "short_value.h"
 #include "text_check.h"
@@ -33,15 +34,14 @@ __attribute__((always_inline)) inline XmlTokenizer::Scan XmlTokenizer::expectedA
   TextStore& texts = storage_.texts;
   if (index == 0) {
     texts.open(256);
-    at = 4;
+    at = ListWriter::Begin();
   }
   XmlTokenAttr& a = addAttribute();
   a = m.expected->attr;
   a.entryAt = static_cast<std::uint32_t>(at);
   attrKinds_ |= m.expected->kinds;
-  texts.reserve(at, 4);
-  WriteU32(texts.begin() + at, a.name);
-  at += 4;
+  texts.reserve(at, ListWriter::kNameSize);
+  ListWriter::PutName(texts.begin(), at, a.name);
   // The predictor found the sixteen bytes of a short value in the block.
   if (m.quote == '"') {
     if (ReadShortValueInBlock<'"'>(cursor_, texts, at)) return Scan::Ok;
@@ -120,17 +120,21 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     }
     if (attrCount_ == 0) {
       texts.open(256);
-      at = 4;
+      at = ListWriter::Begin();
     }
-    texts.reserve(at, 4);
-    WriteU32(texts.begin() + at, attribute);
-    addAttribute() = {attribute, attributeParts.prefix,         attributeParts.local, kEmptyName,
-                      kNoName,   static_cast<std::uint32_t>(at)};
+    texts.reserve(at, ListWriter::kNameSize);
+    const std::size_t entryAt = at;
+    ListWriter::PutName(texts.begin(), at, attribute);
+    addAttribute() = {attribute,
+                      attributeParts.prefix,
+                      attributeParts.local,
+                      kEmptyName,
+                      kNoName,
+                      static_cast<std::uint32_t>(entryAt)};
     const unsigned kinds = AttrKinds(attributeParts.prefix, attributeParts.local);
     attrKinds_ |= kinds;
     predictor_.expect(element, attrCount_ - 1, attrs_[attrCount_ - 1], kinds, names);
     expected = predictor_.forElement(element);
-    at += 4;
     if (c == '"' ? ReadShortValue<'"'>(cursor_, texts, at)
                  : ReadShortValue<'\''>(cursor_, texts, at)) {
       continue;
@@ -139,7 +143,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
     if (s != Scan::Ok) return Status::Failed;
   }
   const std::span<XmlTokenAttr> attributes(attrs_.data(), attrCount_);
-  if (attrCount_ != 0) WriteU32(texts.begin(), static_cast<std::uint32_t>(attrCount_));
+  if (attrCount_ != 0) ListWriter::SetCount(texts.begin(), static_cast<std::uint32_t>(attrCount_));
 
   // Declarations apply to the element's own name and to all of its attributes, before or after
   // them in the tag.
@@ -149,7 +153,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       const bool prefixDeclaration = a.prefix == kXmlnsName;
       const bool defaultDeclaration = a.prefix == kEmptyName && a.local == kXmlnsName;
       if (!prefixDeclaration && a.local != kXmlnsName) continue;
-      a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
+      a.declared = names.intern(ListWriter::ValueAt(texts.begin(), a.entryAt));
       if (prefixDeclaration) bindings_.bind(a.local, a.declared);
       if (defaultDeclaration) bindings_.bind(kEmptyName, a.declared);
     }
@@ -171,7 +175,7 @@ XmlTokenizer::Status XmlTokenizer::startTag(bool afterCharacterData) {
       a.space = resolveElement(a.prefix, a.local);
       // A prefix bound to the namespace name "xmlns" makes a declaration of the prefix table too.
       if (a.space == kXmlnsName && a.declared == kNoName) {
-        a.declared = names.intern(ReadStoredText(texts.begin() + a.entryAt + 4).text);
+        a.declared = names.intern(ListWriter::ValueAt(texts.begin(), a.entryAt));
         declarations = true;
       }
     }

@@ -154,6 +154,8 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   if constexpr (kQuoted) {
     if (ReadShortValue<kQuote>(cursor_, texts, at)) return Scan::Ok;
   }
+  // The stored text's length goes first, once the text is read.
+  texts.reserve(at, 4);
   const std::size_t lengthAt = at;
   at += 4;
   bool refused = false;

@@ -80,12 +80,10 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
   const std::uint32_t node = makeNode(NodeKind::Declaration);
   DocumentStorage& s = storage_;
   const NameId version = s.names.intern("version");
-  auto* list = static_cast<unsigned char*>(s.arena.allocate(15 + TextStore::kSlack, 4));
-  std::memset(list, 0, 15 + TextStore::kSlack);
-  WriteU32(list, 1);
-  WriteU32(list + 4, s.attributeNames.intern(kEmptyName, version, kEmptyName));
-  WriteU32(list + 8, 3);
-  std::memcpy(list + 12, "1.0", 3);
+  constexpr std::size_t kSize = ListWriter::OneSize(3);
+  auto* list = static_cast<unsigned char*>(s.arena.allocate(kSize + TextStore::kSlack, 4));
+  std::memset(list, 0, kSize + TextStore::kSlack);
+  ListWriter::WriteOne(list, s.attributeNames.intern(kEmptyName, version, kEmptyName), "1.0");
   NodeRecord& r = document_.nodes[node];
   r.name = s.names.intern("xml");
   r.text = list;
@@ -183,12 +181,11 @@ bool TreeBuilder::startTag(const XmlToken& token, long long position) {
         const PrefixTable::Entry* recorded = prefixes_.find(a.space);
         prefix = recorded != nullptr ? recorded->prefix : a.space;
       }
-      WriteU32(region + a.entryAt, attributeName(a, prefix));
+      ListWriter::Rename(region, a.entryAt, attributeName(a, prefix));
+      // The rule of ListView::spaceSetting, in the one pass over the attributes.
       if (!spaceSeen && prefix == kXmlPrefix && a.local == spaceName_) {
         spaceSeen = true;
-        const std::string_view value = ReadStoredText(region + a.entryAt + 4).text;
-        if (value == "preserve") setting = SpaceSetting::Preserve;
-        if (value == "default") setting = SpaceSetting::Default;
+        setting = ListView::SpaceSettingOf(ListWriter::ValueAt(region, a.entryAt));
       }
     }
     texts.close(token.listEnd);
@@ -255,7 +252,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
   // The list: [u32 count] then [u32 name][stored value] per pseudo-attribute.
   TextStore& texts = s.texts;
   texts.open(64);
-  std::size_t at = 4;
+  std::size_t at = ListWriter::Begin();
   std::uint32_t count = 0;
   std::string_view content = token.content;
   for (;;) {
@@ -268,8 +265,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
       // not go on naming the encoding it was read in.
       if (token.decodedAfter && prefix == kEmptyName && local == encodingName_) p.value = "UTF-8";
       texts.reserve(at, 8 + p.value.size() + 8);
-      WriteU32(texts.begin() + at, s.attributeNames.intern(prefix, local, kEmptyName));
-      at += 4;
+      ListWriter::PutName(texts.begin(), at, s.attributeNames.intern(prefix, local, kEmptyName));
       if (!p.value.empty()) std::memcpy(texts.begin() + at + 4, p.value.data(), p.value.size());
       at = texts.finishText(at, at + 4 + p.value.size());
       ++count;
@@ -279,7 +275,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
   }
   const unsigned char* list = nullptr;
   if (count != 0) {
-    WriteU32(texts.begin(), count);
+    ListWriter::SetCount(texts.begin(), count);
     list = texts.begin();
     texts.close(at);
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_scan.h"
+#include "attr_list.h"
 #include "document_storage.h"
 #include "escape.h"
 #include "huge_pages.h"
@@ -193,16 +194,17 @@ class Writer {
 
  private:
   void attributes(const unsigned char* list) {
-    if (list == nullptr) return;
-    const std::uint32_t count = ReadU32(list);
-    const unsigned char* at = list + 4;
+    const ListView attributes(list);
+    const std::uint32_t count = attributes.size();
+    if (count == 0) return;
+    ListEntry entry = attributes.first();
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::string_view name = s_.attributeNames[ReadU32(at)].written;
-      const std::uint32_t size = ReadU32(at + 4);
+      const std::string_view name = s_.attributeNames[entry.name()].written;
+      const std::uint32_t size = entry.lengthField();
       if (size <= 16 && name.size() <= 32) {
         // The usual attribute: a short name, and a short value with nothing to escape; both
         // copied in whole blocks, which their slack allows.
-        const unsigned char* value = at + 8;
+        const unsigned char* value = entry.shortValue();
         const scan::Block block = scan::Block::Load(value);
         if (!scan::EscapedCharacters{}(block).before(size).any()) {
           unsigned char* o = out_.room(32 + 16 + 1);
@@ -213,15 +215,15 @@ class Writer {
           block.store(o);
           o[size] = '"';
           out_.advance(name.size() + size + 1);
-          at = value + size;
+          entry = entry.nextAfterShort(size);
           continue;
         }
       }
       out_.putName(name);
-      const StoredText value = ReadStoredText(at + 4);
+      const StoredText value = entry.value();
       out_.writeEscaped(value.text);
       out_.put('"');
-      at = value.next;
+      entry = ListEntry(value.next);
     }
   }
 

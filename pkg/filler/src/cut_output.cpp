@@ -10,6 +10,7 @@ namespace {
 constexpr char kOpen = '\x01';
 constexpr char kClose = '\x02';
 constexpr char kRaw = 'n';
+constexpr char kGenerated = 'g';
 constexpr char kEscaped = 'v';
 constexpr char kDropped = 'd';
 constexpr char kReplaced = 'r';
@@ -18,17 +19,19 @@ constexpr char kReplaced = 'r';
 
 std::string CutOutput::Marker(std::uint32_t slot, Form form) {
   std::string marker(1, kOpen);
-  marker += form == Form::Raw       ? kRaw
-            : form == Form::Escaped ? kEscaped
-            : form == Form::Dropped ? kDropped
-                                    : kReplaced;
+  marker += form == Form::Raw         ? kRaw
+            : form == Form::Generated ? kGenerated
+            : form == Form::Escaped   ? kEscaped
+            : form == Form::Dropped   ? kDropped
+                                      : kReplaced;
   marker += std::to_string(slot);
   marker += kClose;
   if (form != Form::Escaped) return marker;
   return " " + marker + " ";
 }
 
-bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pieces) {
+bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pieces,
+                    bool generatedOnly) {
   text_.clear();
   pieces_.clear();
   std::size_t copied = 0;  // written[0, copied) is in text_ or stood for a slot
@@ -43,8 +46,10 @@ bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pie
       slot = slot * 10 + static_cast<std::uint64_t>(written[close] - '0');
       ++close;
     }
-    if ((form != kRaw && form != kEscaped && form != kDropped && form != kReplaced) ||
-        close == at + 2 || close >= written.size() || written[close] != kClose) {
+    const bool known = generatedOnly ? form == kGenerated || form == kDropped || form == kReplaced
+                                     : form == kRaw || form == kGenerated || form == kEscaped ||
+                                           form == kDropped || form == kReplaced;
+    if (!known || close == at + 2 || close >= written.size() || written[close] != kClose) {
       at = written.find(kOpen, at + 1);
       continue;
     }

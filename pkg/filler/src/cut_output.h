@@ -23,10 +23,11 @@ class SlotWriter {
 class CutOutput {
  public:
   enum class Form : unsigned char {
-    Raw,       // a name, or a text that the writer writes as it is
-    Escaped,   // a text or attribute value, which the writer escapes
-    Dropped,   // an element's name: the element is dropped whole
-    Replaced,  // an element's name: the slot takes the whole element's place
+    Raw,        // a name, which the writer writes as it is
+    Generated,  // a text that the writer writes as it is, where the slot writes elements
+    Escaped,    // a text or attribute value, which the writer escapes
+    Dropped,    // an element's name: the element is dropped whole
+    Replaced,   // an element's name: the slot takes the whole element's place
   };
 
   // What a place holds while the template is written to be cut.
@@ -38,7 +39,10 @@ class CutOutput {
   // marker are kept. False when the text cannot be cut safely: another number of markers (the
   // template itself holds one, in a comment say), or values written otherwise than the five
   // replacements or not as they are (trimmed inside xml:space="default", say).
-  [[nodiscard]] bool cut(std::string_view written, std::size_t slots, std::size_t pieces);
+  // With `generatedOnly`, the markers of the Raw and Escaped forms are taken as the template's
+  // own bytes: a tree written with its values has none but those its own bytes make.
+  [[nodiscard]] bool cut(std::string_view written, std::size_t slots, std::size_t pieces,
+                         bool generatedOnly = false);
 
   // Writes the document with `writer` filling the slots; false when the sink refused a piece.
   [[nodiscard]] bool write(OutputSink& sink, SlotWriter& writer) const;

@@ -190,7 +190,7 @@ void Apply(Template::State& s) {
 void MarkGenerated(Template::State& s) {
   for (std::uint32_t i = 0; i < s.slots.size(); ++i) {
     if (s.slots[i].kind == SlotKind::Lines) {
-      edits::SetText(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Raw));
+      edits::SetText(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Generated));
     }
     if (s.slots[i].kind == SlotKind::Drawn) {
       edits::SetName(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Replaced));
@@ -314,11 +314,10 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions,
     } else if (s.generatedSlots > 0 || !s.places.dropped.empty()) {
       // Written from the tree, the lines still come from a cut of each document: one made now
       // shows that the template's own bytes leave the markers apart.
-      Apply(s);
       xmltree::StringSink sink(s.treeText);
       // A string sink refuses a piece only for want of memory.
       if (!edits::WriteTree(*s.doc, sink)) return {nullptr, OutOfMemoryError()};
-      if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots)) {
+      if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots, true)) {
         return {nullptr, Error(ErrorKind::InvalidArgument,
                                "filler: the template holds bytes like the marks of its places "
                                "(control characters in a comment, say), and its texts are laid "
@@ -341,33 +340,51 @@ std::size_t Template::placeCount(std::size_t action) const noexcept {
   return state_->placeCounts[action];
 }
 
+namespace {
+
+Error NoSuchAction(std::size_t action, std::size_t count) {
+  return Error(ErrorKind::InvalidArgument, "filler: there is no action " + std::to_string(action) +
+                                               " in a template of " + std::to_string(count) +
+                                               " actions");
+}
+
+}  // namespace
+
 Error Template::check(std::size_t action, std::string_view value) const {
-  const Action& a = state_->actions.at(action);
-  if (Error err = CheckValue(a, value)) return err;
-  const ActionFacts& facts = state_->places.facts.at(action);
-  if (a.kind == ActionKind::Code && state_->drawer != nullptr) {
-    for (const DrawnPlace* place : state_->drawnPlaces[action]) {
-      if (Error err = state_->drawer->check(a, value, *place)) {
-        return Error(err.kind(), "filler: the code for label " + xmltree::QuoteString(a.label) +
-                                     ": " + std::string(err.message()));
+  try {
+    if (action >= actionCount()) return NoSuchAction(action, actionCount());
+    const Action& a = state_->actions[action];
+    if (Error err = CheckValue(a, value)) return err;
+    const ActionFacts& facts = state_->places.facts[action];
+    if (a.kind == ActionKind::Code && state_->drawer != nullptr) {
+      for (const DrawnPlace* place : state_->drawnPlaces[action]) {
+        if (Error err = state_->drawer->check(a, value, *place)) {
+          return Error(err.kind(), "filler: the code for label " + xmltree::QuoteString(a.label) +
+                                       ": " + std::string(err.message()));
+        }
       }
     }
+    if (a.kind == ActionKind::Text && !facts.singleLine.empty() && HasLineBreak(value)) {
+      return Error(
+          ErrorKind::InvalidArgument,
+          "filler: the text for label " + xmltree::QuoteString(a.label) +
+              " has line breaks, but its text cannot be laid out in lines: " + facts.singleLine);
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  if (a.kind == ActionKind::Text && !facts.singleLine.empty() && HasLineBreak(value)) {
-    return Error(
-        ErrorKind::InvalidArgument,
-        "filler: the text for label " + xmltree::QuoteString(a.label) +
-            " has line breaks, but its text cannot be laid out in lines: " + facts.singleLine);
-  }
-  return {};
+  return OutOfMemoryError();
 }
 
 const std::vector<LabelFacts>& Template::labels() const noexcept {
   return state_->places.labels;
 }
 
-const ActionFacts& Template::facts(std::size_t action) const {
-  return state_->places.facts.at(action);
+const ActionFacts& Template::facts(std::size_t action) const noexcept {
+  // Nothing reached, for an index that names no action (as placeCount counts no place).
+  static const ActionFacts kNone;
+  return action < actionCount() ? state_->places.facts[action] : kNone;
 }
 
 const std::vector<ImageLinkFacts>& Template::imageLinks() const noexcept {
@@ -376,11 +393,7 @@ const std::vector<ImageLinkFacts>& Template::imageLinks() const noexcept {
 
 Error Template::set(std::size_t action, std::string_view value) {
   try {
-    if (action >= actionCount()) {
-      return Error(ErrorKind::InvalidArgument, "filler: there is no action " +
-                                                   std::to_string(action) + " in a template of " +
-                                                   std::to_string(actionCount()) + " actions");
-    }
+    if (action >= actionCount()) return NoSuchAction(action, actionCount());
     if (Error err = check(action, value)) return err;
     // A vector that must grow copies the value before it lets the old one go, so a failed
     // allocation leaves the previous value.
@@ -424,7 +437,7 @@ bool Template::write(OutputSink& sink) {
     s.treeText.clear();
     xmltree::StringSink text(s.treeText);
     if (!edits::WriteTree(*s.doc, text)) return false;
-    if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots)) return false;
+    if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots, true)) return false;
     return s.cut.write(sink, s);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {

@@ -2,8 +2,9 @@
 // is renamed to that key's value, and the whole document is written back out.
 //
 // Threads: Fill may run in several threads at once, each call on its own stream; a table may
-// be shared by them, as Fill only reads it. Memory: an allocation that fails inside Fill comes
-// back as an Error of kind ErrorKind::OutOfMemory, "out of memory".
+// be shared by them, as Fill only reads it. Memory: an allocation that fails inside Fill or
+// SelectByLabel comes back as an Error of kind ErrorKind::OutOfMemory, "out of memory"; nothing
+// is thrown.
 #pragma once
 
 #include <functional>
@@ -42,11 +43,12 @@ struct FillResult {
 
 struct SelectResult {
   std::vector<xmltree::XmlNode> nodes;  // each selected element once, in document order
-  Error err;                            // always empty for a tree the reader built
+  Error err;                            // OutOfMemory when the list could not be held
 };
 
 // Every element below `doc` carrying an attribute with recorded prefix "inkscape", local name
 // "label" and a value equal to `key`, byte for byte. The key is compared, never interpreted.
+// Nothing is thrown.
 [[nodiscard]] SVGFILL_API SelectResult SelectByLabel(xmltree::XmlNode doc, std::string_view key);
 
 }  // namespace svgfill::filler

@@ -102,12 +102,14 @@ class SVGFILL_API Template {
   // Read checks them; OutOfMemory when the value could not be copied. Nothing is thrown.
   [[nodiscard]] Error set(std::size_t action, std::string_view value);
 
-  // Whether action `action` would take `value`, as set() checks it, without setting it.
+  // Whether action `action` would take `value`, as set() checks it, without setting it: the
+  // errors of set(), OutOfMemory when the message could not be made. Nothing is thrown.
   [[nodiscard]] Error check(std::size_t action, std::string_view value) const;
 
-  // Every label of the template, in the order first carried, and what action `action` reaches.
+  // Every label of the template, in the order first carried, and what action `action` reaches
+  // (nothing, for an index that names no action).
   [[nodiscard]] const std::vector<LabelFacts>& labels() const noexcept;
-  [[nodiscard]] const ActionFacts& facts(std::size_t action) const;
+  [[nodiscard]] const ActionFacts& facts(std::size_t action) const noexcept;
 
   // The links of the template's image elements that no action sets, in document order.
   [[nodiscard]] const std::vector<ImageLinkFacts>& imageLinks() const noexcept;

@@ -1,4 +1,4 @@
-// The input file as a byte stream.
+// Opening the file a command is given, and reading it as a byte stream.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ namespace svgfill::cmd {
 [[nodiscard]] int OpenForReading(const std::string& path, Error& error);
 
 // A stream over the open descriptor `fd` whose read errors are the file errors for "read" on
-// `path`, described by the command's own table. The descriptor is not closed.
+// `path`, described by the commands' own table. The descriptor is not closed.
 [[nodiscard]] xmltree::FdSource FileSource(int fd, const std::string& path);
 
 }  // namespace svgfill::cmd

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "errno_description.h"
 #include "file_error.h"
 
 namespace svgfill::cmd {
@@ -21,7 +22,7 @@ int OpenForReading(const std::string& path, Error& error) {
 
 xmltree::FdSource FileSource(int fd, const std::string& path) {
   // The adapter writes "read PATH: description", the file error's form.
-  return xmltree::FdSource(fd, path, ErrorDescription);
+  return xmltree::FdSource(fd, path, DescribeErrno);
 }
 
 }  // namespace svgfill::cmd
