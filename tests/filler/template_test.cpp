@@ -604,12 +604,13 @@ TEST(Template, CodesReplaceTheirElementsInTheCutTextAndFromTheTree) {
   const std::string body =
       "<sodipodi:namedview pagecolor=\"#eee\"/><g><rect inkscape:label=\"c\" width=\"9\"/>"
       "<text inkscape:label=\"t\">x</text></g>";
+  const std::string svg = kHead + body + "</svg>";  // the sources view it
   CircleDrawer drawer;
   for (bool fromTree : {false, true}) {
     SCOPED_TRACE(fromTree ? "from the tree" : "from the cut text");
     std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}, Text("t", "a\nb")};
     if (fromTree) actions = FromTheTree(actions);
-    SplitSource source(kHead + body + "</svg>");
+    SplitSource source(svg);
     filler::TemplateResult read = Template::Read(source, actions, &drawer);
     ASSERT_FALSE(read.err) << read.err.message();
     ASSERT_FALSE(read.filled->set(0, "2"));
@@ -622,7 +623,7 @@ TEST(Template, CodesReplaceTheirElementsInTheCutTextAndFromTheTree) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused.message(), "filler: the code for label \"c\": refused");
   }
-  SplitSource source(kHead + body + "</svg>");
+  SplitSource source(svg);
   std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}};
   EXPECT_TRUE(Template::Read(source, actions).err);  // no drawer
 }
