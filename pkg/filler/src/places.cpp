@@ -173,6 +173,7 @@ class PlaceFinder {
     for (std::uint32_t id = 0; id < actions.size(); ++id) {
       const Action& action = actions[id];
       byLabel_[action.label].push_back(id);
+      if (action.kind == ActionKind::Text) hasTextActions_ = true;
       names_.push_back(action.kind == ActionKind::Attribute ? SplitQualifiedName(action.attribute)
                                                             : QualifiedName{});
       if (action.kind == ActionKind::Attribute && !names_.back().prefix.empty()) {
@@ -193,7 +194,7 @@ class PlaceFinder {
           failed.err = std::move(err_);
           return failed;
         }
-      } else if (edits::IsCharacterData(node)) {
+      } else if (hasTextActions_ && edits::IsCharacterData(node)) {
         targets_.text(node);
       }
     }
@@ -292,8 +293,9 @@ class PlaceFinder {
     }
     if (!hasLabel && !idValue.empty()) noteId(idValue, element);
     open_.push_back(frame);
-    targets_.open(element, textActions_);
-    if (targets_.insideDroppedLine()) {
+    // Without Text actions no text is looked for, and no line is dropped.
+    if (hasTextActions_) targets_.open(element, textActions_);
+    if (hasTextActions_ && targets_.insideDroppedLine()) {
       // The element is not in any document: its actions change nothing there.
       for (const std::vector<std::uint32_t>* list :
            {&renameActions_, &attributeActions_, &styleActions_, &codeActions_}) {
@@ -531,7 +533,7 @@ class PlaceFinder {
       pushed_.back()->pop_back();
       pushed_.pop_back();
     }
-    targets_.close(element);
+    if (hasTextActions_) targets_.close(element);
   }
 
   void group(Places& result) {
@@ -579,6 +581,7 @@ class PlaceFinder {
   std::unordered_map<std::string_view, std::size_t> labelIndex_;
   std::vector<ActionFacts> facts_;
   TextTargets targets_;
+  bool hasTextActions_ = false;
   Error err_;
 };
 
