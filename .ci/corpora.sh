@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every SVG file of four Debian packages (about 9,200 files nobody on this project wrote)
-# through the sanitizer build of svgfill and checks the results: tests/corpora/README.md.
+# through the sanitizer build of svgfill, read whole and in pieces, and checks the results:
+# tests/corpora/README.md.
 # Installs the packages when missing and builds the asan preset when its commands are missing.
-#   CORPORA_JOBS   parallel files (default: nproc)
+#   CORPORA_JOBS   parallel jobs (default: nproc)
 # Arguments go to tests/corpora/check_corpora.py (for example a file's name, or --update).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ ! -x build/asan/svgfill ] || [ ! -x build/asan/svgfill-merge ]; then
+if [ ! -x build/asan/svgfill ] || [ ! -x build/asan/svgfill-merge ] ||
+  [ ! -x build/asan/tests/read_in_pieces ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan
 fi

@@ -1,308 +1,68 @@
-// Reads, fills and writes arbitrary bytes. Every feeding of the same bytes (whole, a byte at a
-// time, pieces around the 4096-byte buffer) must give the same text and the same error; a
-// document that was written is read again and must come back unchanged, except where the
-// writer's rules themselves change what a second reading sees.
+// Small documents fed in the pieces that the input itself chooses, so that the fuzzer can keep
+// and vary a cut that matters. The first six bytes choose the feeding, the rest is the document:
+//   byte 0, bits 0-1: 0  pieces whose sizes cycle through bytes 1 to 5, each plus one (1-256);
+//                     1  two cuts, at the offsets in bytes 1-2 and 3-4 (low byte first);
+//                     2  random pieces (tests/support/random_pieces.h) of the seed in bytes 1-5;
+//                     3  a byte at a time;
+//   byte 0, bit 7:    the source fails after its last byte.
+// The document read whole must be read the same in those pieces (fill_checks.h has the rest).
+// fill_large_fuzzer.cpp takes large documents.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "fill_checks.h"
+#include "random_pieces.h"
 #include "sources.h"
-#include "svgfill/filler/fill.h"
-#include "svgfill/xmltree/document.h"
-#include "text_check.h"
 
 namespace {
 
-using svgfill::ErrorKind;
-using svgfill::filler::Fill;
-using svgfill::filler::FillResult;
-using svgfill::filler::FillTable;
-using svgfill::testing::EveryNBytes;
-using svgfill::testing::SplitSource;
-using svgfill::xmltree::NodeKind;
-using svgfill::xmltree::XmlAttr;
-using svgfill::xmltree::XmlNode;
+constexpr std::size_t kHeader = 6;
 
-const FillTable& Table() {
-  static const FillTable table{{"foo", "bar"}, {"a", "b"}};
-  return table;
-}
-
-struct Outcome {
-  std::string text;
-  std::string error;
-  ErrorKind kind = ErrorKind::None;
-  long long line = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-Outcome FillFed(std::string_view input, std::vector<std::size_t> cuts) {
-  SplitSource source(input, std::move(cuts));
-  FillResult result = Fill(source, Table());
-  return {std::move(result.filledSvg), result.err.message(), result.err.kind(), result.err.line()};
-}
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Calls `visit` for every node below `root`, in document order, without recursion.
-template <class Visit>
-void ForEachNode(XmlNode root, Visit visit) {
-  XmlNode node = root.firstChild();
-  while (node) {
-    visit(node);
-    if (node.firstChild()) {
-      node = node.firstChild();
-      continue;
+std::vector<std::size_t> ChosenCuts(const std::uint8_t* header, std::size_t size) {
+  std::vector<std::size_t> cuts;
+  switch (header[0] & 3) {
+    case 0:
+      for (std::size_t at = 0, i = 0;; ++i) {
+        at += header[1 + i % 5] + std::size_t{1};
+        if (at >= size) break;
+        cuts.push_back(at);
+      }
+      break;
+    case 1:
+      cuts = {header[1] + std::size_t{header[2]} * 256, header[3] + std::size_t{header[4]} * 256};
+      break;
+    case 2: {
+      std::uint64_t seed = 0;
+      for (std::size_t i = 1; i < kHeader; ++i) seed = seed << 8 | header[i];
+      cuts = svgfill::testing::RandomCuts(size, seed);
+      break;
     }
-    while (node && !node.nextSibling()) {
-      node = node.parent() == root ? XmlNode() : node.parent();
-    }
-    if (node) node = node.nextSibling();
-  }
-}
-
-bool HasEscapedCharacter(std::string_view text) {
-  return text.find_first_of("&'<>\"") != std::string_view::npos;
-}
-
-bool BeginsLikeCData(std::string_view text) {
-  static constexpr std::string_view kOpening = "![CDATA[";
-  if (text.size() < kOpening.size()) return false;
-  for (std::size_t i = 0; i < kOpening.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kOpening[i]) return false;
-  }
-  return true;
-}
-
-// The value of `param` in a declaration's content: the first place where the name is followed
-// by "=" and a quote, up to the next quote of that kind; empty when there is none.
-std::string_view DeclaredValue(std::string_view param, std::string_view content) {
-  const std::string key = std::string(param) + "=";
-  std::size_t from = 0;
-  while (from < content.size()) {
-    std::size_t at = content.find(key, from);
-    if (at == std::string_view::npos || at + key.size() >= content.size()) return {};
-    char quote = content[at + key.size()];
-    from = at + key.size() + 1;
-    if (quote == '"' || quote == '\'') {
-      std::size_t end = content.find(quote, from);
-      if (end == std::string_view::npos) return {};
-      return content.substr(from, end - from);
-    }
-  }
-  return {};
-}
-
-bool IsUtf8Name(std::string_view label) {
-  if (label.size() != 5) return false;
-  for (std::size_t i = 0; i < 5; ++i) {
-    char c = label[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "utf-8"[i]) return false;
-  }
-  return true;
-}
-
-// An XML declaration as written: would a second reading refuse its version or switch to
-// another decoder because of it?
-bool WrittenDeclarationActs(XmlNode node) {
-  std::string content;
-  for (const XmlAttr a : node.attrs()) {
-    if (!content.empty()) content += ' ';
-    if (!a.space.empty()) content.append(a.space).append(":");
-    content.append(a.local).append("=\"").append(a.value).append("\"");
-  }
-  std::string_view version = DeclaredValue("version", content);
-  std::string_view encoding = DeclaredValue("encoding", content);
-  return (!version.empty() && version != "1.0") || (!encoding.empty() && !IsUtf8Name(encoding));
-}
-
-// True when the writer's rules let a second reading of this tree's text differ from the first:
-// pseudo-attribute values are escaped on output but read back raw; a carriage return in text or
-// a value is written as it is and read back as a line feed; text that begins like a CDATA
-// section is written as text and read back as one, and only text can hold "]]>"; a written XML
-// declaration may name a version or an encoding that the first reading never saw.
-bool SecondReadingMayDiffer(XmlNode root) {
-  bool differs = false;
-  ForEachNode(root, [&](XmlNode node) {
-    switch (node.kind()) {
-      case NodeKind::Declaration:
-        for (const XmlAttr a : node.attrs()) differs |= HasEscapedCharacter(a.value);
-        if (!differs && node.data() == "xml") differs |= WrittenDeclarationActs(node);
-        break;
-      case NodeKind::Element:
-        for (const XmlAttr a : node.attrs())
-          differs |= a.value.find('\r') != std::string_view::npos;
-        break;
-      case NodeKind::Text:
-        differs |= node.data().find('\r') != std::string_view::npos;
-        differs |= BeginsLikeCData(node.data()) ||
-                   BeginsLikeCData(svgfill::xmltree::TrimWhiteSpace(node.data()));
-        break;
-      case NodeKind::CData:
-        differs |= node.data().find('\r') != std::string_view::npos;
-        differs |= node.data().find("]]>") != std::string_view::npos;
-        break;
-      default:
-        break;
-    }
-  });
-  return differs;
-}
-
-// The resolved namespace of every element and attribute, in document order.
-std::string Namespaces(XmlNode root) {
-  std::string out;
-  ForEachNode(root, [&](XmlNode node) {
-    if (node.kind() != NodeKind::Element) return;
-    out.append(node.namespaceUri()).push_back('\x01');
-    for (const XmlAttr a : node.attrs()) out.append(a.namespaceUri).push_back('\x02');
-    out.push_back('\x03');
-  });
-  return out;
-}
-
-std::string NamespacesOf(std::string_view text) {
-  SplitSource source(text);
-  svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
-  if (parsed.err) return "refused: " + parsed.err.message();
-  return Namespaces(parsed.document->root());
-}
-
-bool IsMissingNamespace(const Outcome& outcome) {
-  return outcome.kind == ErrorKind::InvalidDocument &&
-         outcome.error.find(", namespace ") != std::string::npos;
-}
-
-// The descriptions of syntax errors; those that go on with a name or a character end with the
-// text before it.
-constexpr std::string_view kDescriptions[] = {
-    "unexpected EOF",
-    "unexpected EOF in CDATA section",
-    "expected element name after <",
-    "expected element name after </",
-    "invalid characters between </",
-    "expected target name after <?",
-    "invalid XML name: ",
-    "invalid sequence <!- not part of <!--",
-    "invalid sequence \"--\" not allowed in comments",
-    "invalid <![ sequence",
-    "expected /> in element",
-    "expected attribute name in element",
-    "attribute name without = in element",
-    "unquoted or missing attribute value in element",
-    "unescaped < inside quoted string",
-    "unescaped ]]> not in CDATA section",
-    "invalid character entity ",
-    "invalid UTF-8",
-    "illegal character code U+",
-    "element <",
-    "unexpected end element </",
-};
-
-bool IsKnownDescription(std::string_view description) {
-  for (std::string_view known : kDescriptions) {
-    if (known.back() == ' ' || known.back() == '<' || known.back() == '/' || known.back() == '+') {
-      if (description.starts_with(known)) return true;
-    } else if (description == known) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Each kind of error has its own form of message.
-bool IsKnownMessage(const Outcome& outcome) {
-  const std::string_view message = outcome.error;
-  switch (outcome.kind) {
-    case ErrorKind::Syntax: {
-      const std::string lead = "XML syntax error on line " + std::to_string(outcome.line) + ": ";
-      return outcome.line >= 1 && message.starts_with(lead) &&
-             IsKnownDescription(message.substr(lead.size()));
-    }
-    case ErrorKind::Version:
-      return message.starts_with("xml: unsupported version \"") &&
-             message.ends_with("\"; only version 1.0 is supported");
-    case ErrorKind::Charset:
-      return message.starts_with("xml: opening charset \"") &&
-             (message.find("\": unsupported charset: \"") != std::string_view::npos ||
-              message.ends_with("\": more than 3 switches of character set in one document"));
-    case ErrorKind::OutOfMemory:
-      return message == "out of memory";
-    case ErrorKind::InvalidDocument:
-      return message == "xmltree: invalid XML document" ||
-             (message.starts_with("xmltree: invalid XML document, namespace ") &&
-              message.ends_with(" is missing"));
     default:
-      return false;
+      cuts = svgfill::testing::EveryNBytes(size, 1);
+      break;
   }
-}
-
-void CheckOutcome(const Outcome& outcome) {
-  if (outcome.kind == ErrorKind::None) {
-    Check(outcome.error.empty());
-    Check(outcome.text.starts_with("<?"));
-    return;
-  }
-  Check(outcome.text.empty());
-  Check(IsKnownMessage(outcome));
-  Check(outcome.kind == ErrorKind::Syntax || outcome.line == 0);
-}
-
-// A source that fails after its last byte: the failure reaches the caller unchanged, unless the
-// bytes before it were refused already; fed whole or a byte at a time alike.
-void CheckFailingSource(std::string_view input, const Outcome& whole) {
-  const svgfill::Error failure(ErrorKind::Read, "read t.svg: input/output error");
-  Outcome outcomes[2];
-  for (int i = 0; i < 2; ++i) {
-    SplitSource source(input, i == 0 ? std::vector<std::size_t>{} : EveryNBytes(input.size(), 1),
-                       failure);
-    FillResult result = Fill(source, Table());
-    outcomes[i] = {std::move(result.filledSvg), result.err.message(), result.err.kind(),
-                   result.err.line()};
-  }
-  Check(outcomes[0] == outcomes[1]);
-  const Outcome& failed = outcomes[0];
-  Check(failed.text.empty());
-  Check(failed.error == failure.message() || (whole.kind != ErrorKind::None && failed == whole));
-}
-
-void CheckSecondReading(std::string_view input, const Outcome& first) {
-  SplitSource source(input);
-  svgfill::xmltree::ParseResult parsed = svgfill::xmltree::ParseDocument(source);
-  Check(!parsed.err);
-  const XmlNode root = parsed.document->root();
-  if (SecondReadingMayDiffer(root)) return;
-
-  const Outcome second = FillFed(first.text, {});
-  if (second == first) return;
-  // Written prefixes can put a name into another namespace on the second reading, or leave
-  // it in none that is declared; everything else must come back as it was.
-  if (second.kind != ErrorKind::None) {
-    Check(IsMissingNamespace(second));
-    return;
-  }
-  Check(NamespacesOf(first.text) != Namespaces(root));
+  return cuts;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  using namespace svgfill::fuzzing;
+  std::uint8_t header[kHeader] = {};
+  const std::size_t taken = size < kHeader ? size : kHeader;
+  for (std::size_t i = 0; i < taken; ++i) header[i] = data[i];
+  const std::string_view input(reinterpret_cast<const char*>(data) + taken, size - taken);
+
   const Outcome whole = FillFed(input, {});
   CheckOutcome(whole);
-  for (std::size_t piece :
-       {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
-    Check(FillFed(input, EveryNBytes(size, piece)) == whole);
+  std::vector<std::size_t> cuts = ChosenCuts(header, input.size());
+  if (header[0] & 0x80) {
+    CheckFailingSource(input, std::move(cuts), whole);
+  } else {
+    CheckSame(FillFed(input, std::move(cuts)), whole, "in the chosen pieces");
   }
-  CheckFailingSource(input, whole);
-  if (whole.kind == ErrorKind::None) CheckSecondReading(input, whole);
+  if (whole.kind == svgfill::ErrorKind::None) CheckSecondReading(input, whole);
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs every SVG file of four Debian packages through svgfill and checks what comes back.
 
-Usage: check_corpora.py [--svgfill PATH] [--merge PATH] [-j N] [--timeout S] [--list FILE]
-                        [--update] [--verbose] [--file PATH ...] [NAME ...]
+Usage: check_corpora.py [--svgfill PATH] [--merge PATH] [--pieces PATH] [--seeds N]
+                        [--pipe-every K] [-j N] [--timeout S] [--list FILE] [--update]
+                        [--verbose] [--file PATH ...] [NAME ...]
 
 The packages are openclipart-svg, librsvg2-tests, inkscape-tutorials and inkscape-open-symbols;
 their files are found with `dpkg -L`. A file is named by its package and its path below the
@@ -21,7 +22,7 @@ For each file:
      2 with standard output empty and standard error starting with "panic: ".
   b. An accepted file's output without its final line feed is read again by svgfill, which
      must give the same bytes back, unless one of the writer's rules listed in
-     SECOND_READING_EXCEPTIONS lets the second reading differ (fuzz/fill_fuzzer.cpp,
+     SECOND_READING_EXCEPTIONS lets the second reading differ (fuzz/fill_checks.cpp,
      SecondReadingMayDiffer, and fuzz/README.md).
   c. Python's expat, with namespace processing, must read the same element tree from the
      input and from the output, as COMPARISON_RULES below defines it.
@@ -31,6 +32,16 @@ For each file:
      other command, must give svgfill's bytes and status, or its message after
      "svgfill-merge: " in place of "panic: " as svgfill-merge words the reader's messages
      (merge_message), with no sanitizer report.
+  f. Read in pieces: read_in_pieces (tests/corpora/read_in_pieces.cpp, beside the tests of
+     the build) fills the file in memory as svgfill does, whole and in random pieces with the
+     seeds 1 to N (--seeds, default 3), and every feeding must give the whole reading's text
+     and message; the whole reading must give svgfill's length or message. It runs in the
+     sanitizer build and, when it is there, in build/gcc, whose text store takes its blocks
+     from the system as the release build does (--pieces). FIXED_PIECES adds the feedings that
+     once went wrong.
+  g. Through a pipe: for every K-th file (--pipe-every, default 12) and those of
+     FIXED_PIECES, svgfill-merge --allow-missing --rename foo=bar - reads the file from a pipe that a feeder
+     writes in the pieces of seed 1, one piece at a time, and must give what (e) asks.
 
 The environment of every run has ASAN_OPTIONS and UBSAN_OPTIONS as the `asan` test preset in
 CMakePresets.json sets them. Exit status: 0 when every check passed, 1 otherwise.
@@ -48,6 +59,8 @@ import sys
 import tempfile
 import time
 import xml.parsers.expat
+
+import pieces
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -122,16 +135,22 @@ def corpus(workdir):
 # Running svgfill.
 
 class Run:
-    def __init__(self, args, env, timeout):
+    def __init__(self, args, env, timeout, piped=None):
+        """Runs `args`, with standard input from nowhere, or, with `piped` = (data, cuts),
+        from a pipe that pieces.feed_pipe writes in those pieces."""
         self.timed_out = False
         start = time.monotonic()
-        try:
-            p = subprocess.run(args, capture_output=True, env=env, timeout=timeout,
-                               stdin=subprocess.DEVNULL)
-            self.status, self.stdout, self.stderr = p.returncode, p.stdout, p.stderr
-        except subprocess.TimeoutExpired as e:
-            self.timed_out = True
-            self.status, self.stdout, self.stderr = None, e.stdout or b"", e.stderr or b""
+        if piped:
+            self.status, self.stdout, self.stderr, _ = pieces.feed_pipe(args, *piped, env, timeout)
+            self.timed_out = self.status is None
+        else:
+            try:
+                p = subprocess.run(args, capture_output=True, env=env, timeout=timeout,
+                                   stdin=subprocess.DEVNULL)
+                self.status, self.stdout, self.stderr = p.returncode, p.stdout, p.stderr
+            except subprocess.TimeoutExpired as e:
+                self.timed_out = True
+                self.status, self.stdout, self.stderr = None, e.stdout or b"", e.stderr or b""
         self.seconds = time.monotonic() - start
 
     def first_line(self):
@@ -168,7 +187,7 @@ class Run:
 # ---------------------------------------------------------------------------------------------
 # (b) The second reading, and the writer's rules that let it differ.
 #
-# These are the exceptions of SecondReadingMayDiffer in fuzz/fill_fuzzer.cpp (and
+# These are the exceptions of SecondReadingMayDiffer in fuzz/fill_checks.cpp (and
 # fuzz/README.md), detected the same way, on the tree that the first reading built. That tree
 # is recovered from the first output, which is the tree written by the writer's fixed grammar
 # (xmltree/src/writer.cpp): each node comes out as <?target a="v"?>, <name a="v">, </name>,
@@ -306,7 +325,7 @@ def begins_like_cdata(s):
 
 
 def declared_value(param, content):
-    """DeclaredValue of fuzz/fill_fuzzer.cpp: the first `param=` followed by a quote, up to
+    """DeclaredValue of fuzz/fill_checks.cpp: the first `param=` followed by a quote, up to
     the next quote of that kind; empty when there is none."""
     key = param + "="
     start = 0
@@ -371,7 +390,7 @@ def split_name(qname):
 def svgfill_namespaces(elements):
     """The namespace of every element and attribute as svgfill's reader resolves them (an
     undeclared prefix stands for itself), from a sequence of ("start", qname, attrs) and
-    ("end",) items: the Namespaces() list of fuzz/fill_fuzzer.cpp."""
+    ("end",) items: the Namespaces() list of fuzz/fill_checks.cpp."""
     scopes, out = [{}], []
     for item in elements:
         if item[0] == "end":
@@ -666,16 +685,35 @@ def first_difference(a, b):
 # ---------------------------------------------------------------------------------------------
 # One file.
 
-def check_file(name, path, svgfill, merge, env, timeout, tmpdir):
-    """Everything known about one file, as a dict that the summary adds up."""
+def check_file(name, path, svgfill, merge, env, timeout, tmpdir, pipe_feedings):
+    """Everything known about one file, as a dict that the summary adds up; `pipe_feedings`
+    are the (what, cuts) of (g) for this file."""
     r = {"name": name, "faults": [], "flags": [], "differed": [], "changes": []}
     first = Run([svgfill, path], env, timeout)
     r["seconds"] = first.seconds
+    r["svgfill"] = (first.status, len(first.stdout) - 1, first.first_line())
     fault = first.fault(timeout)
     if fault:
         r["faults"].append("first reading: " + fault)
         r["crashed"] = True
         return r
+
+    # (g) svgfill-merge reading the file from a pipe in pieces.
+    if pipe_feedings:
+        with open(path, "rb") as f:
+            data = f.read()
+        for what, cuts in pipe_feedings:
+            piped = Run([merge, "--allow-missing", "--rename", "foo=bar", "-"], env, timeout,
+                        (data, cuts))
+            r["seconds"] += piped.seconds
+            difference = merge_difference(first, piped, timeout, path, "standard input")
+            if difference:
+                r["faults"].append("svgfill-merge --allow-missing --rename foo=bar - through a pipe "
+                                   "in the pieces "
+                                   "of %s: %s" % (what, difference))
+                break
+        else:
+            r["piped"] = len(pipe_feedings)
 
     # (e) the same fill through svgfill-merge.
     merged = Run([merge, "--allow-missing", "--rename", "foo=bar", path], env, timeout)
@@ -759,9 +797,10 @@ def check_file(name, path, svgfill, merge, env, timeout, tmpdir):
     return r
 
 
-def merge_message(message, path):
+def merge_message(message, path, name=None):
     """svgfill's message as svgfill-merge words it: the reader's messages name the template
-    ("PATH: line 3: ..."), without the reader's own "xml: "; file errors stay as they are."""
+    ("PATH: line 3: ..." or, read from standard input, `name`), without the reader's own
+    "xml: "; file errors stay as they are."""
     if message.startswith(("open ", "read ")) or message == "out of memory":
         return message
     syntax = "XML syntax error on line "
@@ -770,13 +809,91 @@ def merge_message(message, path):
     for prefix in ("xml: ", "xmltree: "):
         if message.startswith(prefix):
             message = message[len(prefix):]
+    name = name or path
     if os.path.getsize(path) == 0:
-        return path + ": the file is empty"
-    return path + ": " + message
+        return name + ": the file is empty"
+    return name + ": " + message
 
 
-def merge_difference(command, merged, timeout, path):
-    """(e): how svgfill-merge --rename foo=bar FILE differs from svgfill FILE, or None."""
+# ---------------------------------------------------------------------------------------------
+# (f) and (g): reading in pieces (pieces.py).
+
+# Feedings that once gave another document than the whole reading, or a refusal (fixed since):
+# run on every run besides the random ones, in memory and through the pipe. "cuts": the cuts of
+# one feeding each; "every": pieces of that many bytes (in memory only); "seeds": random
+# feedings with the seeds 1 to N in memory, and 1 to PIPE_SEEDS of them through the pipe.
+FIXED_PIECES = {
+    # Cut there, an attribute came back renamed: y="3208.4" as x="3208.4".
+    "inkscape-tutorials/tutorial-tips.fa.svg": {"cuts": [[126919], [126926]]},
+    # Read in pieces, it was refused: "element <text> closed by </tspan>".
+    "inkscape-tutorials/tutorial-elements.id.svg": {"every": [1, 7], "seeds": 64},
+}
+PIPE_SEEDS = 8
+
+
+def fixed_options(fixed, seeds):
+    """The options of read_in_pieces for a file of FIXED_PIECES."""
+    options = ["--seeds", str(max(seeds, fixed.get("seeds", 0)))]
+    for cuts in fixed.get("cuts", []):
+        options += ["--cuts", ",".join(map(str, cuts))]
+    for piece in fixed.get("every", []):
+        options += ["--every", str(piece)]
+    return options
+
+
+def pipe_feedings(name, size, index, every):
+    """The (what, cuts) of (g) for a file: seed 1 for every `every`-th file, and a file of
+    FIXED_PIECES its own cuts and seeds."""
+    fixed = FIXED_PIECES.get(name)
+    if fixed:
+        feedings = [("cuts " + ",".join(map(str, c)), c) for c in fixed.get("cuts", [])]
+        seeds = range(1, min(PIPE_SEEDS, fixed.get("seeds", 0)) + 1)
+        return feedings + [("seed %d" % s, pieces.random_cuts(size, s)) for s in seeds]
+    if every and index % every == 0:
+        return [("seed 1", pieces.random_cuts(size, 1))]
+    return []
+
+
+def build_name(tool):
+    """The build a read_in_pieces belongs to: the name of the folder above its tests/."""
+    return os.path.basename(os.path.dirname(os.path.dirname(tool)))
+
+
+def add_pieces_result(r, results):
+    """(f): puts what each build's read_in_pieces said of a file ({build: result}) into its
+    dict."""
+    same = True
+    for build, result in sorted(results.items()):
+        where = "read in pieces (%s build)" % build
+        same = same and result is not None and "fault" not in result and "difference" not in result
+        if result is None:
+            r["faults"].append(where + ": read_in_pieces gave no result")
+            continue
+        if "fault" in result:
+            r["faults"].append("%s: %s" % (where, result["fault"]))
+            continue
+        r["feedings"] = r.get("feedings", 0) + result["feedings"]
+        r["pieces"] = r.get("pieces", 0) + result["pieces"]
+        if "difference" in result:
+            r["faults"].append("%s, %s" % (where, result["difference"]))
+        status, length, first_line = r.get("svgfill", (None, 0, ""))
+        if status == 0 and result["length"] != length:
+            r["faults"].append("%s, whole: %d bytes where svgfill wrote %d"
+                               % (where, result["length"], length))
+            same = False
+        elif status == 2 and "panic: " + result["message"].split("\n")[0] != first_line:
+            r["faults"].append("%s, whole: %r where svgfill said %r"
+                               % (where, result["message"], first_line))
+            same = False
+        elif status not in (0, 2):
+            same = False
+    if same:
+        r["pieces_same"] = True
+
+
+def merge_difference(command, merged, timeout, path, name=None):
+    """(e): how svgfill-merge --allow-missing --rename foo=bar FILE (or the file from standard
+    input, the template then called `name`) differs from svgfill FILE, or None."""
     if merged.timed_out:
         return "no result within %.0f s (a hang?)" % timeout
     if SANITIZER_REPORT.search(merged.stderr.decode("utf-8", "replace")):
@@ -790,7 +907,7 @@ def merge_difference(command, merged, timeout, path):
         if merged.stdout != command.stdout:
             return "other bytes than svgfill's: " + byte_difference(command.stdout, merged.stdout)
         return None
-    wanted = "svgfill-merge: " + merge_message(command.first_line()[len("panic: "):], path)
+    wanted = "svgfill-merge: " + merge_message(command.first_line()[len("panic: "):], path, name)
     if merged.stdout:
         return "%d bytes on standard output with exit status 2" % len(merged.stdout)
     if merged.first_line() != wanted:
@@ -862,6 +979,15 @@ def main():
                         help="run only the files whose name ends so (a directory: ends in /)")
     parser.add_argument("--svgfill", default=os.path.join(ROOT, "build", "asan", "svgfill"))
     parser.add_argument("--merge", help="the svgfill-merge to compare (default: beside svgfill)")
+    parser.add_argument("--pieces", metavar="PATH", action="append",
+                        help="a build's read_in_pieces, once for each build to run (default: "
+                             "tests/read_in_pieces beside svgfill, and build/gcc's when it is "
+                             "there)")
+    parser.add_argument("--seeds", type=int, default=3,
+                        help="random feedings of every file in memory (f), default 3")
+    parser.add_argument("--pipe-every", type=int, default=12, metavar="K",
+                        help="every K-th file through a pipe in pieces (g), default 12; 0: none "
+                             "but those of FIXED_PIECES")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--timeout", type=float, default=60.0,
                         help="seconds for one run of svgfill on a small file (default 60); "
@@ -882,6 +1008,16 @@ def main():
     merge = os.path.abspath(args.merge or os.path.join(os.path.dirname(svgfill), "svgfill-merge"))
     if not os.access(merge, os.X_OK):
         parser.error("no svgfill-merge at %s" % merge)
+    tools = [os.path.abspath(t) for t in args.pieces or []]
+    if not tools:
+        tools = [os.path.join(os.path.dirname(svgfill), "tests", "read_in_pieces")]
+        optimised = os.path.join(ROOT, "build", "gcc", "tests", "read_in_pieces")
+        if os.access(optimised, os.X_OK) and optimised != tools[0]:
+            tools.append(optimised)
+    for tool in tools:
+        if not os.access(tool, os.X_OK):
+            parser.error("no read_in_pieces at %s" % tool)
+    args.builds = [build_name(t) for t in tools]
     env = sanitizer_environment()
     started = time.monotonic()
 
@@ -896,14 +1032,36 @@ def main():
             entries = [e for e in entries if any(selects(n, e[0]) for n in args.names)]
             if not entries:
                 parser.error("no file's name matches any of: " + " ".join(args.names))
+        piped = {e[0]: pipe_feedings(e[0], e[2], i, args.pipe_every)
+                 for i, e in enumerate(sorted(entries))}
         entries.sort(key=lambda e: -e[2])  # the largest first, for an even spread
-        results = []
+        results, piece_results = [], {}
         with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(check_file, name, path, svgfill, merge, env,
-                                   args.timeout + 30.0 * size / 1e6, tmpdir)
-                       for name, path, size in entries]
+            # (f) in groups of files, one run of read_in_pieces each; (a)-(e) and (g) per file.
+            readings = args.seeds + 1
+            groups = [([e], fixed_options(FIXED_PIECES[e[0]], args.seeds))
+                      for e in entries if e[0] in FIXED_PIECES]
+            groups += [(g, ["--seeds", str(args.seeds)]) for g in pieces.batches(
+                [e for e in entries if e[0] not in FIXED_PIECES])]
+            sizes = {name: size for name, _, size in entries}
+            in_pieces = {pool.submit(pieces.read_in_pieces, tool, [(n, p) for n, p, *_ in g],
+                                     options, env, args.timeout +
+                                     30.0 * readings * sum(sizes[n] for n, *_ in g) / 1e6): tool
+                         for tool in tools for g, options in groups}
+            futures = list(in_pieces)
+            futures += [pool.submit(check_file, name, path, svgfill, merge, env,
+                                    args.timeout + 30.0 * size / 1e6, tmpdir, piped[name])
+                        for name, path, size in entries]
             for future in concurrent.futures.as_completed(futures):
-                results.append(future.result())
+                if future in in_pieces:
+                    build = build_name(in_pieces[future])
+                    for name, result in future.result().items():
+                        piece_results.setdefault(name, {})[build] = result
+                else:
+                    results.append(future.result())
+        for r in results:
+            found = piece_results.get(r["name"], {})
+            add_pieces_result(r, {b: found.get(b) for b in args.builds})
     finally:
         shutil.rmtree(tmpdir, ignore_errors=True)
     results.sort(key=lambda r: r["name"])
@@ -955,6 +1113,14 @@ def report(results, aliases, args, elapsed):
           % sum(1 for r in accepted if r.get("equivalent")))
     print("  svgfill-merge (e)  %6d  gave svgfill's bytes or message with --rename foo=bar"
           % sum(1 for r in results if r.get("merge_same")))
+    print("  in pieces (f)      %6d  gave the whole reading's text or message in every feeding: "
+          "%d feedings, %d pieces, builds %s" % (sum(1 for r in results if r.get("pieces_same")),
+                                                 sum(r.get("feedings", 0) for r in results),
+                                                 sum(r.get("pieces", 0) for r in results),
+                                                 ", ".join(args.builds)))
+    print("  through a pipe (g) %6d  gave it through svgfill-merge - fed in pieces: %d feedings"
+          % (sum(1 for r in results if r.get("piped")),
+             sum(r.get("piped", 0) for r in results)))
     print("  (b) exceptions to an unchanged second reading: files where one holds / where the "
           "second reading did differ")
     for key in SECOND_READING_EXCEPTIONS:

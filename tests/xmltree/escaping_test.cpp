@@ -9,6 +9,7 @@
 
 #include "read_write.h"
 #include "svgfill/xmltree/sinks.h"
+#include "svgfill/xmltree/sources.h"
 
 namespace svgfill::testing {
 namespace {
@@ -111,6 +112,26 @@ TEST(EscapingTest, TheWriterEscapesEachCharacterAtEveryPlace) {
                                       Reference(value) + "</a>");
       }
     }
+  }
+}
+
+// The reader marks the texts in which it found nothing to escape, and the writer copies those
+// whole: a CDATA section, whose "<" and "&" the reader copies as they stand, is never marked, so
+// that it is escaped once it becomes a text.
+TEST(EscapingTest, ACDataSectionMadeTextIsEscaped) {
+  for (const std::string& body :
+       {std::string("a<b&c>d"), std::string(40, '<') + "&" + std::string(40, 'x')}) {
+    const std::string input = "<a><![CDATA[" + body + "]]></a>";
+    xmltree::MemorySource source(input);
+    xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+    ASSERT_FALSE(parsed.err);
+    xmltree::XmlNode cdata = parsed.document->root().firstChild();
+    while (cdata && cdata.kind() != xmltree::NodeKind::Element) cdata = cdata.nextSibling();
+    cdata = cdata.firstChild();
+    ASSERT_EQ(cdata.kind(), xmltree::NodeKind::CData);
+    parsed.document->makeText(cdata);
+    EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text,
+              "<?xml version=\"1.0\"?><a>" + Reference(body) + "</a>");
   }
 }
 

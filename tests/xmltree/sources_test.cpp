@@ -360,6 +360,34 @@ bool WaitFor(const std::function<bool()>& done) {
 // read again rather than report it. Nothing here depends on timing: each signal is sent only
 // once the reader sleeps in read(2), and the next step waits until the reader, having caught
 // it, sleeps in read(2) again.
+// Reads of less than 64 KiB are served from the source's own buffer, larger ones go to the
+// system: every size on either side of that, and sizes that change from read to read, hand out
+// the file's bytes in order.
+TEST(FdSourceTest, ReadsOfEverySizeAroundItsBufferGiveTheFileInOrder) {
+  std::string bytes(3 * FdSource::kReadAhead + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  const std::size_t k = FdSource::kReadAhead;
+  const std::vector<std::vector<std::size_t>> plans = {
+      {1}, {4096}, {k - 1}, {k}, {k + 1}, {1, k, 7, k + 1, k - 1}, {k + 5, 3, 2 * k}};
+  for (const std::vector<std::size_t>& plan : plans) {
+    Descriptor d = Descriptor::File(bytes);
+    FdSource source(d.fd());
+    std::string read;
+    std::vector<unsigned char> buffer(2 * k + 1);
+    bool ended = false;
+    for (std::size_t step = 0; step < 1000000 && !ended; ++step) {
+      const std::size_t size = plan[step % plan.size()];
+      const ReadResult r = source.read(std::span<unsigned char>(buffer.data(), size));
+      ASSERT_FALSE(r.err) << r.err.message();
+      ASSERT_LE(r.count, size);
+      read.append(reinterpret_cast<const char*>(buffer.data()), r.count);
+      ended = r.end;
+    }
+    EXPECT_TRUE(ended) << plan.size();
+    EXPECT_TRUE(read == bytes) << plan.size() << " " << plan[0];
+  }
+}
+
 TEST(FdSourceTest, RepeatsAnInterruptedRead) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -29,8 +29,9 @@ class ListEntry {
 
   [[nodiscard]] NameId name() const noexcept { return ReadU32(at_); }
   [[nodiscard]] StoredText value() const noexcept { return ReadStoredText(at_ + 4); }
-  // The value's length when it is below 0xFFFFFFFF, which the usual value's is; then its bytes
-  // are shortValue(), and the next entry begins right after them.
+  // The value's length field: its length when it is short and not marked (text_store.h), as
+  // the usual value's is; then its bytes are shortValue(), and the next entry begins right
+  // after them.
   [[nodiscard]] std::uint32_t lengthField() const noexcept { return ReadU32(at_ + 4); }
   [[nodiscard]] const unsigned char* shortValue() const noexcept { return at_ + 8; }
   // The entry after this one, whose value is short, of `length` bytes.

@@ -160,6 +160,12 @@ struct CDataRules {
   }
 };
 
+// The characters the writer escapes that no reader of a text stops at: quotes and ">" (it
+// stops at "<" and "&", and a value at its own quote). What a text reader copies holds none of
+// the five when it holds none of these.
+struct EscapedPassed {
+  Mask operator()(const Block& b) const { return b.eq('\'') | b.eq('"') | b.eq('>'); }
+};
 // The five characters the writer escapes.
 struct EscapedCharacters {
   Mask operator()(const Block& b) const {

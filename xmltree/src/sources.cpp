@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <cstring>
 
 namespace svgfill::xmltree {
@@ -39,16 +40,36 @@ FdSource::FdSource(int fd, std::string name, ErrorDescriber describe)
       name_(name.empty() ? "fd " + std::to_string(fd) : std::move(name)),
       describe_(describe ? std::move(describe) : DescribeReadError) {}
 
-ReadResult FdSource::read(std::span<unsigned char> buffer) {
+ReadResult FdSource::readSystem(unsigned char* into, std::size_t size) {
   for (;;) {
-    ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    ssize_t n = ::read(fd_, into, size);
     if (n > 0) return {static_cast<std::size_t>(n), false, {}};
-    if (n == 0) return {0, !buffer.empty(), {}};
+    if (n == 0) return {0, size != 0, {}};
     int errorNumber = errno;
     if (errorNumber != EINTR) {
       return {0, false, Error(ErrorKind::Read, "read " + name_ + ": " + describe_(errorNumber))};
     }
   }
+}
+
+ReadResult FdSource::read(std::span<unsigned char> buffer) {
+  if (aheadAt_ == aheadEnd_) {
+    if (buffer.size() >= kReadAhead) return readSystem(buffer.data(), buffer.size());
+    if (ahead_ == nullptr) {
+      ahead_.reset(new (std::nothrow) unsigned char[kReadAhead]);
+      // Without the memory, each read goes to the system as it is asked.
+      if (ahead_ == nullptr) return readSystem(buffer.data(), buffer.size());
+    }
+    if (buffer.empty()) return {0, false, {}};
+    ReadResult r = readSystem(ahead_.get(), kReadAhead);
+    if (r.count == 0) return r;
+    aheadAt_ = 0;
+    aheadEnd_ = r.count;
+  }
+  const std::size_t n = std::min(buffer.size(), aheadEnd_ - aheadAt_);
+  std::memcpy(buffer.data(), ahead_.get() + aheadAt_, n);
+  aheadAt_ += n;
+  return {n, false, {}};
 }
 
 }  // namespace svgfill::xmltree

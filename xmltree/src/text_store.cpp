@@ -80,7 +80,7 @@ std::size_t TextStore::finishLongText(std::size_t lengthAt, std::size_t end) {
   const std::size_t length = end - lengthAt - 4;
   reserve(end, 8);
   std::memmove(region_ + lengthAt + 12, region_ + lengthAt + 4, length);
-  WriteU32(region_ + lengthAt, 0xFFFFFFFF);
+  WriteU32(region_ + lengthAt, kLongText);
   const std::uint64_t size = length;
   std::memcpy(region_ + lengthAt + 4, &size, 8);
   return end + 8;

@@ -4,9 +4,12 @@
 // has written past them.
 //
 // A stored text is its length, then its bytes:
-//   [u32 length][bytes]                      length below 0xFFFFFFFF
-//   [u32 0xFFFFFFFF][u64 length][bytes]      4 GiB and more
-// An attribute list is [u32 count] followed by count entries [u32 name id][stored text].
+//   [u32 length][bytes]                      length below 2 GiB - 1
+//   [u32 0xFFFFFFFF][u64 length][bytes]      longer
+// The length's top bit says that the reader found nothing in the text that the writer escapes,
+// so that the writer copies it whole; a text stored without it is escaped as it is written.
+// An attribute list is [u32 count] followed by count entries [u32 name id][stored text]
+// (attr_list.h).
 //
 // Blocks grow from 64 KiB to 2 MiB (the size the system can back with one huge page); a text
 // that outgrows the block it was begun in moves on to a block of its own, at least twice its size,
@@ -30,29 +33,37 @@ namespace svgfill::xmltree {
 struct StoredText {
   std::string_view text;
   const unsigned char* next;  // the first byte after it
+  bool clean = false;         // nothing in it that the writer escapes
 };
+
+inline constexpr std::uint32_t kLongText = 0xFFFFFFFF;   // the length field of the long form
+inline constexpr std::uint32_t kCleanText = 0x80000000;  // the length field's mark
+// The longest text of the short form.
+inline constexpr std::uint64_t kMaxShortText = kCleanText - 1;
 
 // Reads the stored text at `p`.
 [[nodiscard]] inline StoredText ReadStoredText(const unsigned char* p) {
   std::uint32_t length;
   std::memcpy(&length, p, 4);
   p += 4;
-  std::uint64_t size = length;
-  if (length == 0xFFFFFFFF) [[unlikely]] {
+  std::uint64_t size = length & ~kCleanText;
+  if (length == kLongText) [[unlikely]] {
     std::memcpy(&size, p, 8);
     p += 8;
   }
-  return {{reinterpret_cast<const char*>(p), static_cast<std::size_t>(size)}, p + size};
+  return {{reinterpret_cast<const char*>(p), static_cast<std::size_t>(size)},
+          p + size,
+          length != kLongText && (length & kCleanText) != 0};
 }
 
-// Appends `text` as a stored text to `out`.
+// Appends `text` as a stored text to `out`, without the mark.
 inline void AppendStoredText(std::string& out, std::string_view text) {
   unsigned char head[12];
   std::size_t headSize = 4;
   const std::uint32_t length =
-      text.size() < 0xFFFFFFFF ? static_cast<std::uint32_t>(text.size()) : 0xFFFFFFFF;
+      text.size() <= kMaxShortText ? static_cast<std::uint32_t>(text.size()) : kLongText;
   std::memcpy(head, &length, 4);
-  if (length == 0xFFFFFFFF) {
+  if (length == kLongText) {
     const std::uint64_t size = text.size();
     std::memcpy(head + 4, &size, 8);
     headSize = 12;
@@ -117,11 +128,12 @@ class TextStore {
   // Completes a stored text whose u32 length field is at region offset `lengthAt` and whose
   // bytes run from there + 4 to region offset `end`: writes the length (moving the bytes to make
   // room for the long form when needed) and returns the offset just after the text.
-  std::size_t finishText(std::size_t lengthAt, std::size_t end) {
+  // `clean`: the reader found nothing in it that the writer escapes.
+  std::size_t finishText(std::size_t lengthAt, std::size_t end, bool clean = false) {
     const std::size_t length = end - lengthAt - 4;
-    if (length >= 0xFFFFFFFF) [[unlikely]]
+    if (length > kMaxShortText) [[unlikely]]
       return finishLongText(lengthAt, end);
-    WriteU32(region_ + lengthAt, static_cast<std::uint32_t>(length));
+    WriteU32(region_ + lengthAt, static_cast<std::uint32_t>(length) | (clean ? kCleanText : 0));
     return end;
   }
 

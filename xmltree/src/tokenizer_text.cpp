@@ -158,6 +158,10 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
   texts.reserve(at, 4);
   const std::size_t lengthAt = at;
   at += 4;
+  // What the text holds that the writer escapes, as far as the bulk copies see: the rest comes
+  // in by the rules below, by references alone. A CDATA section copies "<" and "&" in bulk too,
+  // so its text is never marked.
+  scan::Mask escaped(kind == TextKind::CData ? 1 : 0);
   bool refused = false;
   std::uint32_t problem = kNoProblem;
   firstReference_ = static_cast<std::size_t>(-1);
@@ -212,6 +216,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           const unsigned n = stops.any() ? stops.first() : 16;
           const scan::Mask feeds = block.eq('\n');
           if (feeds.any()) lines += feeds.before(n).count();
+          escaped = escaped | scan::EscapedPassed{}(block).before(n);
           wide |= block.high().before(n).any();
           taken += n;
           if (n < scan::kBlock) break;
@@ -222,6 +227,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
             if ((Rules{}(a) | Rules{}(b)).any()) break;
             a.store(out + taken);
             b.store(out + taken + scan::kBlock);
+            escaped = escaped | scan::EscapedPassed{}(a) | scan::EscapedPassed{}(b);
             const scan::Mask feedsA = a.eq('\n');
             const scan::Mask feedsB = b.eq('\n');
             if ((feedsA | feedsB).any()) lines += feedsA.count() + feedsB.count();
@@ -292,6 +298,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
       if (c == '&') {
         cursor_.take(c);
         if (firstReference_ == static_cast<std::size_t>(-1)) firstReference_ = at - lengthAt - 4;
+        escaped = escaped | scan::Mask(1);  // what a reference stands for may be escaped
         const Scan s = reference(at, refused, problem);
         if (s != Scan::Ok) return s;
         continue;
@@ -344,7 +351,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
     if (problem == kInvalidUtf8) return syntaxError("invalid UTF-8");
     return syntaxError("illegal character code " + FormatCodePoint(problem));
   }
-  at = texts.finishText(lengthAt, at);
+  at = texts.finishText(lengthAt, at, !escaped.any());
   return Scan::Ok;
 }
 

@@ -45,9 +45,10 @@ class Output {
     room(1)[0] = static_cast<unsigned char>(c);
     ++used_;
   }
-  // A short text that has kWrittenSlack readable bytes after it. In line wherever it is used:
-  // left to itself, the compiler calls it from some of the places, which costs more than it.
-  __attribute__((always_inline)) void putName(std::string_view text) {
+  // A text that has a block's slack of readable bytes after it (a name, a stored text), copied
+  // in whole blocks when it is short. In line wherever it is used: left to itself, the compiler
+  // calls it from some of the places, which costs more than it.
+  __attribute__((always_inline)) void putCopy(std::string_view text) {
     const auto* from = reinterpret_cast<const unsigned char*>(text.data());
     if (text.size() <= 16) {
       scan::Block::Load(from).store(room(16));
@@ -91,7 +92,7 @@ class Output {
     escape::EscapeInto(*this, p, left);
   }
   // For the escaper: a replacement, with its slack.
-  void putShort(std::string_view text) { putName(text); }
+  void putShort(std::string_view text) { putCopy(text); }
 
   void flush() {
     if (used_ != 0) send(std::string_view(reinterpret_cast<const char*>(bytes_), used_));
@@ -219,9 +220,13 @@ class Writer {
           continue;
         }
       }
-      out_.putName(name);
+      out_.putCopy(name);
       const StoredText value = entry.value();
-      out_.writeEscaped(value.text);
+      if (value.clean) {
+        out_.putCopy(value.text);
+      } else {
+        out_.writeEscaped(value.text);
+      }
       out_.put('"');
       entry = ListEntry(value.next);
     }
@@ -232,7 +237,7 @@ class Writer {
     at[0] = '<';
     at[1] = '/';
     out_.advance(2);
-    out_.putName(s_.elementNames[element.name].written);
+    out_.putCopy(s_.elementNames[element.name].written);
     out_.put('>');
   }
 
@@ -241,13 +246,20 @@ class Writer {
     switch (KindOf(r)) {
       case NodeKind::Element:
         out_.put('<');
-        out_.putName(s_.elementNames[r.name].written);
+        out_.putCopy(s_.elementNames[r.name].written);
         attributes(r.text);
         out_.put('>');
         break;
       case NodeKind::Text: {
-        const std::string_view text = ReadStoredText(r.text).text;
-        out_.writeEscaped(trimming ? TrimWhiteSpace(text) : text);
+        const StoredText stored = ReadStoredText(r.text);
+        const std::string_view text = trimming ? TrimWhiteSpace(stored.text) : stored.text;
+        // The reader marks the texts in which it found nothing to escape; a short one is
+        // copied in blocks, which the text store's slack allows.
+        if (stored.clean) {
+          out_.putCopy(text);
+        } else {
+          out_.writeEscaped(text);
+        }
         break;
       }
       case NodeKind::Declaration:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -57,7 +58,8 @@ using ErrorDescriber = std::function<std::string(int errorNumber)>;
 [[nodiscard]] SVGFILL_API std::string DescribeReadError(int errorNumber);
 
 // What read(2) on `fd` yields, then the end when it returns 0. A read that a signal interrupts
-// (EINTR) is repeated.
+// (EINTR) is repeated. Reads for less than 64 KiB are served from a buffer of the source's own,
+// filled by reads of up to 64 KiB, so that a reader asking for small blocks makes few calls.
 // Errors: any other failure gives "read NAME: DESCRIPTION", NAME being `name` ("fd N" when it is
 // empty) and DESCRIPTION `describe(errno)`. A non-blocking descriptor with no data ready fails
 // with EAGAIN rather than being polled.
@@ -67,10 +69,17 @@ class SVGFILL_API FdSource final : public ByteSource {
   explicit FdSource(int fd, std::string name = {}, ErrorDescriber describe = DescribeReadError);
   [[nodiscard]] ReadResult read(std::span<unsigned char> buffer) override;
 
+  static constexpr std::size_t kReadAhead = 64 * 1024;
+
  private:
+  ReadResult readSystem(unsigned char* into, std::size_t size);
+
   int fd_;
   std::string name_;
   ErrorDescriber describe_;
+  std::unique_ptr<unsigned char[]> ahead_;  // made on the first small read
+  std::size_t aheadAt_ = 0;                 // what of it is not handed out yet: [at, end)
+  std::size_t aheadEnd_ = 0;
 };
 
 }  // namespace svgfill::xmltree
