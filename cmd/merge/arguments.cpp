@@ -30,17 +30,23 @@ Error ParseAction(std::string_view option, std::string_view text, Arguments& arg
     }
     action.kind = option == "--rename" ? ActionKind::Rename : ActionKind::Text;
     action.label = text.substr(0, eq);
+  } else if (option == "--hide" || option == "--show") {
+    action.kind = ActionKind::Visibility;
+    action.label = text;
+    action.value = option == "--hide" ? "no" : "yes";
+    args.actions.push_back(std::move(action));
+    args.actionOptions.emplace_back(option);
+    return {};
   } else {
     std::string_view label, name;
     if (eq == std::string_view::npos || !SplitLabelAndAttribute(text.substr(0, eq), label, name)) {
       return Usage("--attr wants LABEL@NAME=VALUE, not " + QuoteString(text));
     }
-    action.kind = ActionKind::Attribute;
-    action.label = label;
-    action.attribute = name;
+    action = ActionOfColumn(label, name);
   }
   action.value = text.substr(eq + 1);
   args.actions.push_back(std::move(action));
+  args.actionOptions.emplace_back(option);
   return {};
 }
 
@@ -85,12 +91,33 @@ bool SplitLabelAndAttribute(std::string_view text, std::string_view& label,
   return true;
 }
 
+filler::Action ActionOfColumn(std::string_view label, std::string_view name) {
+  Action action;
+  action.label = label;
+  if (name.starts_with("style:")) {
+    action.kind = ActionKind::StyleProperty;
+    action.attribute = name.substr(6);
+  } else if (name.starts_with("code:")) {
+    action.kind = ActionKind::Code;
+    action.attribute = name.substr(5);
+  } else if (name == "visible") {
+    action.kind = ActionKind::Visibility;
+  } else {
+    action.kind = ActionKind::Attribute;
+    action.attribute = name;
+  }
+  return action;
+}
+
 namespace {
 
 enum Option : int {
   kRename = 256,
   kText,
   kAttr,
+  kHide,
+  kShow,
+  kEmbedImages,
   kRows,
   kOut,
   kAllowMissing,
@@ -107,6 +134,9 @@ constexpr option kLongOptions[] = {
     {"rename", required_argument, nullptr, kRename},
     {"text", required_argument, nullptr, kText},
     {"attr", required_argument, nullptr, kAttr},
+    {"hide", required_argument, nullptr, kHide},
+    {"show", required_argument, nullptr, kShow},
+    {"embed-images", no_argument, nullptr, kEmbedImages},
     {"output", required_argument, nullptr, 'o'},
     {"rows", required_argument, nullptr, kRows},
     {"out", required_argument, nullptr, kOut},
@@ -242,6 +272,15 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
       case kAttr:
         err = ParseAction("--attr", value, args);
         break;
+      case kHide:
+        err = ParseAction("--hide", value, args);
+        break;
+      case kShow:
+        err = ParseAction("--show", value, args);
+        break;
+      case kEmbedImages:
+        args.embedImages = true;
+        break;
       case 'o':
         err = SetOnce(args.output, "-o", value);
         break;
@@ -303,17 +342,39 @@ input. Everything is checked before the first file is written.
 
 Actions, each applied to every element whose inkscape:label is LABEL:
   --rename LABEL=NAME       the element's name becomes NAME
-  --text LABEL=TEXT         the element's first text node becomes TEXT, its other
-                            text nodes become empty
-  --attr LABEL@NAME=VALUE   attribute NAME (such as width or xlink:href) becomes
-                            VALUE, added when missing
+  --text LABEL=TEXT         the text the element shows becomes TEXT: in its (first)
+                            text element, Inkscape's first line; each line of TEXT
+                            becomes a line of its own, stepped by the line height
+                            (--text name=$'Ada\nLovelace')
+  --attr LABEL@NAME=VALUE   attribute NAME (such as width) becomes VALUE, added when
+                            missing; href sets xlink:href where the element has it
+                            (--attr photo@href=ada.png)
+  --attr LABEL@style:PROP=VALUE
+                            sets one declaration of the style, keeping the others
+                            (--attr box@style:fill=#c00)
+  --hide LABEL              hide the element (a layer, a group) as Inkscape does,
+                            by display:none in its style (--hide Draft)
+  --show LABEL              show it, display:inline
+  --attr LABEL@visible=yes|no
+                            the same for a value: yes, no, true, false, 1, 0
+  --attr LABEL@code:KIND=PAYLOAD
+                            draw a code in the place of the labelled rectangle,
+                            of its fill colour on the page's colour; KIND is qr,
+                            datamatrix, aztec, pdf417, code128, code39, ean13,
+                            ean8, upca or itf14 (--attr badge@code:qr=https://x)
   --allow-missing           let an action or a column reach no element
+  --embed-images            write the images that documents link as data: URIs,
+                            so that each document stands alone
 
 Output:
   -o, --output FILE         write to FILE instead of standard output ("-")
   --rows DATA               one document per row of DATA: CSV (.csv, .tsv), JSON
                             (.json, an array of objects) or JSON Lines (.jsonl); a
-                            column is LABEL for a text, LABEL@NAME for an attribute
+                            column is LABEL for a text, LABEL@NAME for an attribute,
+                            LABEL@style:PROP, LABEL@visible, LABEL@code:KIND as
+                            above; an empty
+                            cell leaves a style or visibility as it is; a relative
+                            image path names a file beside DATA
   --out PATTERN             where each row's document goes: {n} is the row's number
                             from 1 ({n:03} pads it), {COLUMN} the row's value in
                             COLUMN, {COLUMN:slug} that value as a safe file name

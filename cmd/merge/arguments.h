@@ -22,12 +22,14 @@ struct RowRange {
 struct Arguments {
   bool help = false;
   bool version = false;
-  std::vector<filler::Action> actions;      // --rename, --text and --attr, in their order
+  std::vector<filler::Action> actions;      // --rename, --text, --attr, --hide and --show
+  std::vector<std::string> actionOptions;   // the option of each action, "--hide"
   std::string templatePath;                 // "-" for standard input
   std::optional<std::string> output;        // -o FILE
   std::optional<std::string> rows;          // --rows DATA ("-" for standard input)
   std::optional<std::string> outPattern;    // --out PATTERN
   bool allowMissing = false;                // --allow-missing
+  bool embedImages = false;                 // --embed-images
   bool keepGoing = false;                   // --keep-going
   bool check = false;                       // --check
   bool json = false;                        // --json (with --check)
@@ -50,6 +52,11 @@ struct ParsedArguments {
 // "LABEL@NAME" split at its last "@": the label and the attribute name, or false without "@".
 [[nodiscard]] bool SplitLabelAndAttribute(std::string_view text, std::string_view& label,
                                           std::string_view& name);
+
+// The action that "LABEL@NAME" names, as --attr and a column of the rows name one: NAME
+// "style:PROP" sets one declaration of the style, "visible" shows or hides, any other NAME is
+// an attribute.
+[[nodiscard]] filler::Action ActionOfColumn(std::string_view label, std::string_view name);
 
 // "2-10,15" as ranges; false for anything else.
 [[nodiscard]] bool ParseRowRanges(std::string_view text, std::vector<RowRange>& ranges);

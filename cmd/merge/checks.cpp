@@ -1,9 +1,9 @@
 #include "checks.h"
 
-
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document_links.h"
 #include "common/out_of_memory.h"
 #include "safe_path.h"
 #include "svgfill/xmltree/names.h"
@@ -71,6 +71,21 @@ void CheckActions(const filler::Template& filled, const MergePlan& plan, bool al
       }
       continue;
     }
+    if (!facts.elementInDroppedLine.empty()) {
+      findings.add(origin.display + ": the <" + facts.elementInDroppedLine + "> labelled " +
+                   ShowText(action.label) +
+                   " is a line of a text whose lines another action's text replaces, so no "
+                   "document has it");
+    }
+    if (!origin.column && (action.kind != ActionKind::Code || facts.elementNotRect.empty())) {
+      if (Error err = filled.check(i, action.value)) {
+        findings.add(origin.display + ": " + UserMessage(err));
+      }
+    }
+    if (action.kind == ActionKind::Code && !facts.elementNotRect.empty()) {
+      findings.add(origin.display + ": the element labelled " + ShowText(action.label) + " is " +
+                   Article(facts.elementNotRect) + "; a code takes the place of a <rect>");
+    }
     if (action.kind == ActionKind::Text && !facts.elementWithoutText.empty()) {
       findings.add(origin.display + ": the element labelled " + ShowText(action.label) + " is " +
                    Article(facts.elementWithoutText) +
@@ -80,13 +95,13 @@ void CheckActions(const filler::Template& filled, const MergePlan& plan, bool al
       findings.add(origin.display + ": the style of the <" + facts.elementWithStyle +
                    "> labelled " + ShowText(action.label) + " sets " + action.attribute +
                    ", which wins over the attribute: " + QuoteString(facts.overridingStyle) +
-                   "; set the style instead (" + action.label + "@style)");
+                   "; set the style instead (" + action.label + "@style:" + action.attribute + ")");
     }
   }
 }
 
-void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only, MergePlan& plan,
-               Findings& findings) {
+void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only,
+               const DocumentLinks& links, MergePlan& plan, Findings& findings) {
   const RowTable& rows = *plan.rows;
   const std::uint64_t count = rows.rowCount();
   plan.selected.clear();
@@ -140,6 +155,10 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
       if (Error err = filled.check(plan.firstColumn + c, cells[c])) {
         cmd::ThrowIfOutOfMemory(err);  // as the checks' own allocations do
         refuse("column " + ShowText(rows.columns[c]) + ": " + UserMessage(err));
+      } else if (links.columnLinks(filled, plan, c)) {
+        if (Error linked = links.checkRow(plan, row, c)) {
+          refuse("column " + ShowText(rows.columns[c]) + ": " + UserMessage(linked));
+        }
       }
     }
     path.clear();

@@ -16,6 +16,8 @@
 
 namespace svgfill::merge {
 
+class DocumentLinks;
+
 // Where an action comes from: an option of the command line or a column of the rows.
 struct ActionOrigin {
   bool column = false;
@@ -69,9 +71,9 @@ struct MergePlan {
 void CheckActions(const filler::Template& filled, const MergePlan& plan, bool allowMissing,
                   Findings& findings);
 
-// The rows --only names (every row without it), their cells and their paths; fills
-// plan.selected, plan.refused and the paths.
-void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only, MergePlan& plan,
-               Findings& findings);
+// The rows --only names (every row without it), their cells, the images they link (through
+// `links`) and their paths; fills plan.selected, plan.refused and the paths.
+void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only,
+               const DocumentLinks& links, MergePlan& plan, Findings& findings);
 
 }  // namespace svgfill::merge

@@ -34,6 +34,12 @@ std::string_view KindName(ActionKind kind) {
       return "rename";
     case ActionKind::Text:
       return "text";
+    case ActionKind::StyleProperty:
+      return "style";
+    case ActionKind::Visibility:
+      return "visibility";
+    case ActionKind::Code:
+      return "code";
     case ActionKind::Attribute:
       break;
   }
@@ -53,10 +59,26 @@ std::string WhatItDoes(const filler::Template& filled, const MergePlan& plan, st
     case ActionKind::Attribute:
       what = "attribute " + action.attribute + " of";
       break;
+    case ActionKind::StyleProperty:
+      what = "style property " + action.attribute + " of";
+      break;
+    case ActionKind::Visibility:
+      what = "the visibility of";
+      break;
+    case ActionKind::Code:
+      what = "a code " + action.attribute + " in place of";
+      break;
   }
   what += " " + ShowText(action.label);
   const filler::LabelFacts* label = FindLabel(filled, action.label);
-  if (label != nullptr) return what + " (" + Elements(*label) + ")";
+  if (label != nullptr) {
+    what += " (" + Elements(*label) + ")";
+    if (filled.facts(i).linksImages) {
+      what +=
+          plan.origins[i].column ? ", images beside " + plan.rows->name : std::string(", an image");
+    }
+    return what;
+  }
   const ActionOrigin& origin = plan.origins[i];
   if (origin.column && plan.pattern != nullptr && plan.pattern->usesColumn(origin.index)) {
     return "only the paths: no element is labelled " + ShowText(action.label);
@@ -180,6 +202,15 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     }
     out += "]}";
   }
+  out += "],\"imageLinks\":[";
+  for (std::size_t k = 0; k < filled.imageLinks().size(); ++k) {
+    if (k > 0) out += ",";
+    out += "{\"link\":";
+    JsonString(out, filled.imageLinks()[k].link);
+    out += ",\"element\":";
+    JsonString(out, filled.imageLinks()[k].elementName);
+    out += "}";
+  }
   out += "],\"actions\":[";
   for (std::size_t i = 0; i < plan.actions.size(); ++i) {
     const filler::Action& action = plan.actions[i];
@@ -198,6 +229,15 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
       out += ",\"attribute\":";
       JsonString(out, action.attribute);
     }
+    if (action.kind == ActionKind::Code) {
+      out += ",\"code\":";
+      JsonString(out, action.attribute);
+    }
+    if (action.kind == ActionKind::StyleProperty) {
+      out += ",\"property\":";
+      JsonString(out, action.attribute);
+    }
+    if (filled.facts(i).linksImages) out += ",\"linksImages\":true";
     out += ",\"elements\":" + std::to_string(filled.facts(i).elements);
     const bool inPath =
         origin.column && plan.pattern != nullptr && plan.pattern->usesColumn(origin.index);

@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checks.h"
+#include "code_drawer.h"
+#include "document_links.h"
+#include "image_links.h"
 #include "common/error_report.h"
 #include "common/file_error.h"
 #include "common/file_source.h"
@@ -99,10 +103,11 @@ struct ReadTemplateResult {
 };
 
 ReadTemplateResult ReadTemplate(const std::string& path, const std::vector<Action>& actions) {
+  static const CodeDrawer drawer;
   Input input;
   if (Error err = input.open(path)) return {nullptr, std::move(err)};
   CountingSource counted(input.source());
-  filler::TemplateResult read = Template::Read(counted, actions);
+  filler::TemplateResult read = Template::Read(counted, actions, &drawer);
   if (read.err) return {nullptr, TemplateError(input.name(), read.err, counted.count())};
   return {std::move(read.filled), {}};
 }
@@ -120,12 +125,19 @@ int Fail(const Error& err) {
   return cmd::Fail(cmd::Command::Merge, err);
 }
 
-std::string OptionDisplay(const Action& action) {
+std::string OptionDisplay(const Action& action, std::string_view option) {
   switch (action.kind) {
     case filler::ActionKind::Rename:
       return "--rename " + xmltree::QuoteString(action.label);
     case filler::ActionKind::Text:
       return "--text " + xmltree::QuoteString(action.label);
+    case filler::ActionKind::StyleProperty:
+      return "--attr " + xmltree::QuoteString(action.label + "@style:" + action.attribute);
+    case filler::ActionKind::Code:
+      return "--attr " + xmltree::QuoteString(action.label + "@code:" + action.attribute);
+    case filler::ActionKind::Visibility:
+      if (option != "--attr") return std::string(option) + " " + xmltree::QuoteString(action.label);
+      return "--attr " + xmltree::QuoteString(action.label + "@visible");
     case filler::ActionKind::Attribute:
       break;
   }
@@ -142,9 +154,7 @@ Error ColumnActions(const RowTable& rows, MergePlan& plan) {
     Action action;
     std::string_view label, name;
     if (SplitLabelAndAttribute(column, label, name)) {
-      action.kind = filler::ActionKind::Attribute;
-      action.label = label;
-      action.attribute = name;
+      action = ActionOfColumn(label, name);
     } else {
       action.kind = filler::ActionKind::Text;
       action.label = column;
@@ -198,16 +208,21 @@ int WriteOneDocument(const Arguments& args, MergePlan& plan) {
   Template& filled = *read.filled;
   Findings findings;
   CheckActions(filled, plan, args.allowMissing, findings);
+  DocumentLinks links;
+  links.prepare(filled, plan, {}, args.embedImages, findings);
   if (args.check) return Report(filled, plan, findings, args.json);
   if (!findings.empty()) {
     PrintFindings(findings);
     return 2;
   }
+  const bool toFile = args.output && *args.output != "-";
+  std::optional<std::string> folder;
+  if (toFile) folder = AbsolutePath({}, FolderOf(*args.output));
+  if (Error err = links.apply(filled, plan, 0, folder)) return Fail(err);
   OutputFiles files;
   DocumentWriter writer = WriterOf(filled);
-  Error err = args.output && *args.output != "-"
-                  ? files.write(*args.output, writer)
-                  : files.writeTo(STDOUT_FILENO, "standard output", writer);
+  Error err = toFile ? files.write(*args.output, writer)
+                     : files.writeTo(STDOUT_FILENO, "standard output", writer);
   return err ? Fail(err) : 0;
 }
 
@@ -237,7 +252,9 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
 
   Findings findings;
   CheckActions(filled, plan, args.allowMissing, findings);
-  CheckRows(filled, args.only, plan, findings);
+  DocumentLinks links;
+  links.prepare(filled, plan, *args.rows, args.embedImages, findings);
+  CheckRows(filled, args.only, links, plan, findings);
   if (args.check) return Report(filled, plan, findings, args.json);
   if (findings.generalCount() > 0 || (!findings.empty() && !args.keepGoing)) {
     PrintFindings(findings);
@@ -266,6 +283,13 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
       }
     }
     const std::string path(plan.path(i));
+    if (!links.idle()) {
+      if (Error err = links.apply(filled, plan, row, AbsolutePath({}, FolderOf(path)))) {
+        progress.interrupt();
+        if (err.kind() == ErrorKind::OutOfMemory) return Fail(err);
+        return Fail(Refuse(rows.name + ": " + rows.place(row) + ": " + UserMessage(err)));
+      }
+    }
     if (Error err = folder.open(path, place)) {
       progress.interrupt();
       if (cmd::ReportOf(err.kind()) == cmd::ErrorReport::OutOfMemory) return Fail(err);
@@ -294,8 +318,9 @@ int Run(const Arguments& args) {
   plan.templatePath = args.templatePath;
   plan.templateName = args.templatePath == "-" ? "standard input" : args.templatePath;
   plan.actions = args.actions;
-  for (const Action& action : plan.actions)
-    plan.origins.push_back({false, 0, OptionDisplay(action)});
+  for (std::size_t i = 0; i < plan.actions.size(); ++i) {
+    plan.origins.push_back({false, 0, OptionDisplay(plan.actions[i], args.actionOptions[i])});
+  }
   return args.rows ? WriteDocumentPerRow(args, plan) : WriteOneDocument(args, plan);
 }
 

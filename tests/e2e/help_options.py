@@ -26,7 +26,7 @@ def man_options(path):
         lines = f.read().splitlines()
     found = set()
     for before, line in zip(lines, lines[1:]):
-        if before != ".TP":
+        if before not in (".TP", ".TQ"):  # .TQ: a further option of the same entry
             continue
         for option in re.findall(r"\\-(\\-[\w\\-]+|\w\b)", line):
             found.add("-" + option.replace("\\-", "-"))

@@ -80,7 +80,7 @@ def cases():
         ("--text sets the tspan and empties the other text nodes", {"b.svg": BADGE},
          ["--text", "name=Ada & <Bob>", "--text", "title=Chief \"Engineer\"", "b.svg"], None,
          badge(b"Ada &amp; &lt;Bob&gt;", b"Chief &#34;Engineer&#34;", b""), "", 0, {}),
-        ("--attr adds a prefixed attribute and sets one that is there", {"b.svg": BADGE},
+        ("--attr adds a prefixed attribute and sets one that is there", {"b.svg": BADGE, "ada.png": b""},
          ["--attr", "photo@xlink:href=ada.png", "--attr", "photo@width=30", "b.svg"], None,
          badge(photo=b"ada.png").replace(b'width="20"', b'width="30"'), "", 0, {}),
         ("--rename renames", {"b.svg": BADGE}, ["--rename", "photo=rect", "b.svg"], None,
@@ -135,12 +135,17 @@ def cases():
         ("rows with quotes, a BOM, CRLF, an empty cell and non-ASCII", {"b.svg": BADGE, "rows.csv":
          b"\xef\xbb\xbf" + HEADER + b'"Ada, Countess",Chief,ada.png\r\n'
          b'"Bob ""the"" Builder",,bob.png\r\n'
-         b'J\xc3\xa9r\xc3\xb4me,"two\nlines",\r\n', "out/x": b""},
+         b'J\xc3\xa9r\xc3\xb4me,"two\nlines",\r\n', "out/x": b"", "ada.png": b"", "bob.png": b""},
          ["--rows", "rows.csv", "--out", "out/{n}-{photo@xlink:href}.svg", "b.svg"], None, b"", "", 0,
-         {"out/1-ada.png.svg": row_badge(b"Ada, Countess", b"Chief", b"ada.png"),
-          "out/2-bob.png.svg": row_badge(b"Bob &#34;the&#34; Builder", b"", b"bob.png"),
-          "out/3-.svg": row_badge(b"J\xc3\xa9r\xc3\xb4me", b"two\nlines", b"")}),
-        ("command-line actions hold for every row", {"b.svg": BADGE, "rows.csv": b"name\nA\nB"},
+         # A photo beside the rows is linked from the folder each document is written in.
+         {"out/1-ada.png.svg": row_badge(b"Ada, Countess", b"Chief", b"../ada.png"),
+          "out/2-bob.png.svg": row_badge(b"Bob &#34;the&#34; Builder", b"", b"../bob.png"),
+          # A value's second line is a copy of the first line's tspan, a line height lower.
+          "out/3-.svg": row_badge(b"J\xc3\xa9r\xc3\xb4me", b"two", b"").replace(
+              b"<tspan></tspan></text><image", b'<tspan></tspan><tspan x="0" y="20">lines</tspan>'
+              b"</text><image")}),
+        ("command-line actions hold for every row", {"b.svg": BADGE, "rows.csv": b"name\nA\nB",
+                                                      "x.png": b""},
          ["--text", "title=Guest", "--attr", "photo@xlink:href=x.png", "--rows", "rows.csv",
           "--out", "{name}.svg", "b.svg"], None, b"", "", 0,
          {"A.svg": badge(b"A", b"Guest", b"", b"x.png"), "B.svg": badge(b"B", b"Guest", b"", b"x.png")}),
@@ -161,13 +166,14 @@ def cases():
         ("a column the pattern names is missing", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n"},
          ["--rows", "rows.csv", "--out", "{n}-{surname}.svg", "b.svg"], None, b"",
          'svgfill-merge: --out: the rows have no column "surname" for {surname}', 2, {}),
-        ("a row with too many cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\nD,E,F,G\nH,I,J\n"},
+        ("a row with too many cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\nD,E,F,G\nH,I,J\n",
+                                       "C": b"", "J": b""},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: row 2 (line 3): 4 cells, but the header has 3", 2, {}),
         ("a row with too few cells", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B\n"},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: row 1 (line 2): 2 cells, but the header has 3", 2, {}),
-        ("a blank line is a row of one cell", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n\n"},
+        ("a blank line is a row of one cell", {"b.svg": BADGE, "rows.csv": HEADER + b"A,B,C\n\n", "C": b""},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"",
          "svgfill-merge: rows.csv: row 2 (line 3): 1 cell, but the header has 3", 2, {}),
         ("a header naming one action twice", {"b.svg": BADGE, "rows.csv": b"name,title,name\n"},
@@ -241,7 +247,7 @@ def cases():
         ("an attribute that the style overrides", {"r.svg": BOX}, ["--attr", "box@fill=red", "r.svg"],
          None, b"", 'svgfill-merge: --attr "box@fill": the style of the <rect> labelled "box" sets '
          'fill, which wins over the attribute: "stroke:none;fill:#000000"; set the style instead '
-         '(box@style)', 2, {}),
+         '(box@style:fill)', 2, {}),
         ("an attribute the style leaves alone", {"r.svg": BOX}, ["--attr", "box@stroke-width=2", "r.svg"],
          None, DECL + BOX.replace(b'#000000"/>', b'#000000" stroke-width="2"></rect>').replace(
              b'"1"/>', b'"1"></rect>') + b"\n", "", 0, {}),
@@ -329,7 +335,8 @@ def cases():
         ("a U+FFFD written in UTF-16 is text", {"b.svg": BADGE, "rows.csv": b"\xff\xfe" + "name\n\ufffd\n".encode("utf-16-le")},
          ["--rows", "rows.csv", "--out", "{n}.svg", "b.svg"], None, b"", "", 0, {"1.svg": badge("\ufffd".encode())}),
         ("JSON rows", {"b.svg": BADGE, "p.json": b'[{"name": "Ada \\"A\\" \\u00e9", "title": 1.50, "photo@xlink:href": null},\n'
-                                                   b' {"photo@xlink:href": "b.png", "title": true, "name": "Bob"}]\n'},
+                                                   b' {"photo@xlink:href": "b.png", "title": true, "name": "Bob"}]\n',
+                      "b.png": b""},
          ["--rows", "p.json", "--out", "{n}-{name:slug}.svg", "b.svg"], None, b"", "", 0,
          {"1-Ada-A-é.svg": row_badge("Ada &#34;A&#34; é".encode(), b"1.50", b""),
           "2-Bob.svg": row_badge(b"Bob", b"true", b"b.png")}),

@@ -24,6 +24,7 @@ using filler::Template;
 const std::string kHead =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" "
     "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+    "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" "
     "xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
 const std::string kDecl = "<?xml version=\"1.0\"?>";
 
@@ -35,6 +36,12 @@ Action Text(std::string label, std::string value) {
 }
 Action Attr(std::string label, std::string name, std::string value) {
   return {ActionKind::Attribute, std::move(label), std::move(name), std::move(value)};
+}
+Action Style(std::string label, std::string property, std::string value) {
+  return {ActionKind::StyleProperty, std::move(label), std::move(property), std::move(value)};
+}
+Action Visible(std::string label, std::string value) {
+  return {ActionKind::Visibility, std::move(label), {}, std::move(value)};
 }
 
 filler::TemplateResult ReadTemplate(const std::string& svg, const std::vector<Action>& actions) {
@@ -98,10 +105,10 @@ const Case kCases[] = {
      "<g inkscape:label=\"t\"><rect/></g><rect inkscape:label=\"t\"/>",
      {Text("t", "N")},
      "<g inkscape:label=\"t\"><rect></rect>N</g><rect inkscape:label=\"t\">N</rect>"},
-    {"white space before the tspan is the first text",
-     "<text inkscape:label=\"t\">\n <tspan>x</tspan></text>",
-     {Text("t", "N")},
-     "<text inkscape:label=\"t\">N<tspan></tspan></text>"},
+    {"white space between elements is never the text, and becomes empty",
+     "<text inkscape:label=\"t\">\n <tspan>x</tspan>\n</text><text inkscape:label=\"u\"> </text>",
+     {Text("t", "N"), Text("u", "U")},
+     "<text inkscape:label=\"t\"><tspan>N</tspan></text><text inkscape:label=\"u\">U</text>"},
     {"a CDATA section is text and is escaped from then on",
      "<text inkscape:label=\"t\"><![CDATA[x]]><![CDATA[y]]></text>",
      {Text("t", "a]]>b")},
@@ -111,22 +118,89 @@ const Case kCases[] = {
      {Text("t", "<&>\"'"), Attr("a", "title", "<&>\"'")},
      "<text inkscape:label=\"t\">&lt;&amp;&gt;&#34;&#39;</text>"
      "<g inkscape:label=\"a\" title=\"&lt;&amp;&gt;&#34;&#39;\"></g>"},
-    {"an inner filled element keeps its text inside an outer one",
+    {"a group's text is its first text element: texts beside it stay, the later action wins",
      "<g inkscape:label=\"card\">x<text inkscape:label=\"name\">y</text>z</g>",
      {Text("name", "N"), Text("card", "C")},
-     "<g inkscape:label=\"card\">C<text inkscape:label=\"name\">N</text></g>"},
-    {"an outer element's first text may be an inner one's",
-     "<g inkscape:label=\"card\"><text inkscape:label=\"name\">y</text>z</g>",
-     {Text("card", "C"), Text("name", "N")},
-     "<g inkscape:label=\"card\"><text inkscape:label=\"name\">N</text></g>"},
-    {"an empty inner element gets its own text",
+     "<g inkscape:label=\"card\">x<text inkscape:label=\"name\">C</text>z</g>"},
+    {"a group's first text element in document order, however deep",
+     "<g inkscape:label=\"card\">\n <rect/>\n <g><text><tspan>a</tspan></text></g>"
+     "<text><tspan>b</tspan></text></g>",
+     {Text("card", "C")},
+     "<g inkscape:label=\"card\">\n <rect></rect>\n <g><text><tspan>C</tspan></text></g>"
+     "<text><tspan>b</tspan></text></g>"},
+    {"an empty text element in a group gets its text",
      "<g inkscape:label=\"card\"><text inkscape:label=\"name\"/></g>",
      {Text("card", "C"), Text("name", "N")},
-     "<g inkscape:label=\"card\"><text inkscape:label=\"name\">N</text>C</g>"},
-    {"one label nested in itself",
-     "<g inkscape:label=\"t\">a<g inkscape:label=\"t\">b</g>c</g>",
+     "<g inkscape:label=\"card\"><text inkscape:label=\"name\">N</text></g>"},
+    {"without a text element, the first text node: one label nested in itself",
+     "<g inkscape:label=\"t\">a<g inkscape:label=\"t\">b</g>c</g><g inkscape:label=\"d\">"
+     "<title>T</title><desc>D</desc></g>",
+     {Text("t", "N"), Text("d", "E")},
+     "<g inkscape:label=\"t\">N<g inkscape:label=\"t\">N</g>c</g><g inkscape:label=\"d\">"
+     "<title>E</title><desc>D</desc></g>"},
+    {"Inkscape's lines: the first takes the value, the others are left out",
+     "<text inkscape:label=\"t\" x=\"5\" y=\"9\"><tspan sodipodi:role=\"line\" id=\"l1\" "
+     "x=\"5\" y=\"9\">one</tspan><tspan sodipodi:role=\"line\" id=\"l2\" x=\"5\" "
+     "y=\"29\">two</tspan></text>",
      {Text("t", "N")},
-     "<g inkscape:label=\"t\">N<g inkscape:label=\"t\">N</g></g>"},
+     "<text inkscape:label=\"t\" x=\"5\" y=\"9\"><tspan sodipodi:role=\"line\" id=\"l1\" "
+     "x=\"5\" y=\"9\">N</tspan></text>"},
+    {"a value's lines: copies of the first line, y stepped by font size times line height",
+     "<text inkscape:label=\"t\" style=\"font-size:10px;line-height:1.5\" x=\"5\" y=\"9\">"
+     "<tspan sodipodi:role=\"line\" id=\"l1\" x=\"5\" y=\"9\" style=\"fill:red\">one</tspan>"
+     "<tspan sodipodi:role=\"line\" id=\"l2\">two</tspan></text><g id=\"l1-2\"/>",
+     {Text("t", "A & B\nC\r\nD\rE")},
+     "<text inkscape:label=\"t\" style=\"font-size:10px;line-height:1.5\" x=\"5\" y=\"9\">"
+     "<tspan sodipodi:role=\"line\" id=\"l1\" x=\"5\" y=\"9\" style=\"fill:red\">A &amp; B</tspan>"
+     "<tspan sodipodi:role=\"line\" id=\"l1-1-2\" x=\"5\" y=\"24\" style=\"fill:red\">C</tspan>"
+     "<tspan sodipodi:role=\"line\" id=\"l1-1-3\" x=\"5\" y=\"39\" style=\"fill:red\">D</tspan>"
+     "<tspan sodipodi:role=\"line\" id=\"l1-1-4\" x=\"5\" y=\"54\" style=\"fill:red\">E</tspan>"
+     "</text><g id=\"l1-2\"></g>"},
+    {"line heights: a percentage, a length, none; font sizes in pt and em",
+     "<g style=\"font-size:12pt\"><text inkscape:label=\"a\" style=\"line-height:200%\" "
+     "y=\"1\">a</text><text inkscape:label=\"b\" style=\"line-height:7mm\" y=\"1\">b</text>"
+     "<text inkscape:label=\"c\" style=\"font-size:2em\">c</text></g>",
+     {Text("a", "1\n2"), Text("b", "1\n2"), Text("c", "1\n2")},
+     "<g style=\"font-size:12pt\"><text inkscape:label=\"a\" style=\"line-height:200%\" "
+     "y=\"1\">1<tspan x=\"0\" y=\"33\">2</tspan></text><text inkscape:label=\"b\" "
+     "style=\"line-height:7mm\" y=\"1\">1<tspan x=\"0\" y=\"27.456693\">2</tspan></text>"
+     "<text inkscape:label=\"c\" style=\"font-size:2em\">1<tspan x=\"0\" y=\"40\">2</tspan>"
+     "</text></g>"},
+    {"a plain tspan's copies keep the other tspans, emptied",
+     "<text inkscape:label=\"t\" x=\"3\" y=\"4\"><tspan id=\"a\">x</tspan><tspan>y</tspan></text>",
+     {Text("t", "1\n2")},
+     "<text inkscape:label=\"t\" x=\"3\" y=\"4\"><tspan id=\"a\">1</tspan><tspan></tspan>"
+     "<tspan id=\"a-2\" x=\"3\" y=\"24\">2</tspan></text>"},
+    {"a flowRoot gets a flowPara a line",
+     "<flowRoot inkscape:label=\"f\"><flowRegion><rect/></flowRegion><flowPara id=\"p\">x"
+     "</flowPara><flowPara>y</flowPara></flowRoot>",
+     {Text("f", "1\n2")},
+     "<flowRoot inkscape:label=\"f\"><flowRegion><rect></rect></flowRegion><flowPara id=\"p\">1"
+     "</flowPara><flowPara id=\"p-2\">2</flowPara></flowRoot>"},
+    {"an empty first line gets its text",
+     "<text inkscape:label=\"t\"><tspan sodipodi:role=\"line\" y=\"2\"/></text>",
+     {Text("t", "a\nb")},
+     "<text inkscape:label=\"t\"><tspan sodipodi:role=\"line\" y=\"2\">a</tspan>"
+     "<tspan sodipodi:role=\"line\" y=\"22\" x=\"0\">b</tspan></text>"},
+    {"a style declaration is set where it stands, or added at the end",
+     "<rect inkscape:label=\"r\" style=\"fill:#000 ; stroke:none\"/>"
+     "<rect inkscape:label=\"s\" style=\"opacity:1;\"/><rect inkscape:label=\"u\"/>",
+     {Style("r", "fill", "#c00"), Style("s", "fill", "url(#g)"), Style("u", "FILL", "blue"),
+      Style("r", "stroke-width", "")},
+     "<rect inkscape:label=\"r\" style=\"fill:#c00 ; stroke:none\"></rect>"
+     "<rect inkscape:label=\"s\" style=\"opacity:1;fill:url(#g)\"></rect>"
+     "<rect inkscape:label=\"u\" style=\"FILL:blue\"></rect>"},
+    {"visibility sets display as Inkscape does; empty leaves it",
+     "<g inkscape:label=\"l\" inkscape:groupmode=\"layer\" style=\"display:inline\"/>"
+     "<g inkscape:label=\"m\" style=\"display:none;opacity:0.5\"/><g inkscape:label=\"n\"/>",
+     {Visible("l", "no"), Visible("m", "Yes"), Visible("n", "")},
+     "<g inkscape:label=\"l\" inkscape:groupmode=\"layer\" style=\"display:none\"></g>"
+     "<g inkscape:label=\"m\" style=\"display:inline;opacity:0.5\"></g>"
+     "<g inkscape:label=\"n\" style=\"\"></g>"},
+    {"visibility and a declaration share the style; the later action wins",
+     "<g inkscape:label=\"a\" inkscape:label=\"b\" style=\"display:inline\"/>",
+     {Visible("a", "0"), Style("b", "display", "block"), Style("a", "fill", "red")},
+     "<g inkscape:label=\"a\" inkscape:label=\"b\" style=\"display:block;fill:red\"></g>"},
     {"an empty value",
      "<text inkscape:label=\"t\">x</text><g inkscape:label=\"a\" id=\"i\"/>",
      {Text("t", ""), Attr("a", "id", "")},
@@ -148,9 +222,18 @@ const Case kCases[] = {
      {Attr("g", "q:x", "1")},
      "<g xmlns:q=\"urn:q\" inkscape:label=\"g\" q:x=\"1\"></g>"},
     {"the name is matched by its prefix and local name",
-     "<g inkscape:label=\"g\" href=\"a\" xlink:href=\"b\" xlink:title=\"c\"/>",
-     {Attr("g", "href", "1")},
-     "<g inkscape:label=\"g\" href=\"1\" xlink:href=\"b\" xlink:title=\"c\"></g>"},
+     "<g inkscape:label=\"g\" title=\"a\" xlink:title=\"c\"/>",
+     {Attr("g", "title", "1")},
+     "<g inkscape:label=\"g\" title=\"1\" xlink:title=\"c\"></g>"},
+    {"a link sets the element's links under either name and adds none beside them",
+     "<image inkscape:label=\"p\" xlink:href=\"a.png\"/><image inkscape:label=\"q\" "
+     "href=\"b.png\" xlink:href=\"b.png\"/><image inkscape:label=\"r\"/><image "
+     "inkscape:label=\"s\" href=\"c.png\"/>",
+     {Attr("p", "href", "1"), Attr("q", "href", "2"), Attr("r", "href", "3"),
+      Attr("s", "xlink:href", "4")},
+     "<image inkscape:label=\"p\" xlink:href=\"1\"></image><image inkscape:label=\"q\" "
+     "href=\"2\" xlink:href=\"2\"></image><image inkscape:label=\"r\" href=\"3\"></image><image "
+     "inkscape:label=\"s\" href=\"4\"></image>"},
     {"an attribute written twice is set twice",
      "<g inkscape:label=\"g\" id=\"a\" id=\"b\"/>",
      {Attr("g", "id", "c")},
@@ -183,7 +266,7 @@ const Case kCases[] = {
     {"texts are trimmed inside xml:space=\"default\"",
      "<g xml:space=\"default\"><text inkscape:label=\"t\"> x </text></g>"
      "<text xml:space=\"preserve\" inkscape:label=\"u\">x</text>",
-     {Text("t", "  a b \n"), Text("u", " c ")},
+     {Text("t", "  a b \t"), Text("u", " c ")},
      "<g xml:space=\"default\"><text inkscape:label=\"t\">a b</text></g>"
      "<text xml:space=\"preserve\" inkscape:label=\"u\"> c </text>"},
     {"a comment that holds bytes like the template's own marks",
@@ -489,6 +572,60 @@ TEST(Template, CutTextAndTreeWriteTheSameDocuments) {
       ASSERT_EQ(Written(*cut.filled), Written(*tree.filled));
     }
   }
+}
+
+}  // namespace
+}  // namespace svgfill::testing
+
+namespace svgfill::testing {
+namespace {
+
+// Draws a circle whose radius is the value, refusing "bad"; it names the place's element and
+// width so that the test sees what the template gave it.
+class CircleDrawer final : public filler::Drawer {
+ public:
+  Error check(const Action&, std::string_view value, const filler::DrawnPlace&) const override {
+    if (value == "bad") return Error(ErrorKind::InvalidArgument, "refused");
+    return {};
+  }
+  Error draw(const Action& action, std::string_view value, const filler::DrawnPlace& place,
+             std::string& out) const override {
+    std::string width;
+    for (const auto& [name, v] : place.attributes) {
+      if (name == "width") width = v;
+    }
+    out = "<circle kind=\"" + action.attribute + "\" r=\"" + std::string(value) + "\" w=\"" +
+          width + "\" page=\"" + place.pageColour + "\"></circle>";
+    return {};
+  }
+};
+
+TEST(Template, CodesReplaceTheirElementsInTheCutTextAndFromTheTree) {
+  const std::string body =
+      "<sodipodi:namedview pagecolor=\"#eee\"/><g><rect inkscape:label=\"c\" width=\"9\"/>"
+      "<text inkscape:label=\"t\">x</text></g>";
+  const std::string svg = kHead + body + "</svg>";  // the sources view it
+  CircleDrawer drawer;
+  for (bool fromTree : {false, true}) {
+    SCOPED_TRACE(fromTree ? "from the tree" : "from the cut text");
+    std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}, Text("t", "a\nb")};
+    if (fromTree) actions = FromTheTree(actions);
+    SplitSource source(svg);
+    filler::TemplateResult read = Template::Read(source, actions, &drawer);
+    ASSERT_FALSE(read.err) << read.err.message();
+    ASSERT_FALSE(read.filled->set(0, "2"));
+    EXPECT_EQ(Written(*read.filled),
+              kDecl + kHead +
+                  "<sodipodi:namedview pagecolor=\"#eee\"></sodipodi:namedview><g><circle "
+                  "kind=\"qr\" r=\"2\" w=\"9\" page=\"#eee\"></circle><text inkscape:label=\"t\">a"
+                  "<tspan x=\"0\" y=\"20\">b</tspan></text></g></svg>");
+    Error refused = read.filled->set(0, "bad");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused.message(), "filler: the code for label \"c\": refused");
+  }
+  SplitSource source(svg);
+  std::vector<Action> actions{{ActionKind::Code, "c", "qr", "1"}};
+  EXPECT_TRUE(Template::Read(source, actions).err);  // no drawer
 }
 
 }  // namespace

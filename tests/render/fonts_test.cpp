@@ -43,8 +43,7 @@ TEST(Fonts, FontFamilyDeclarationsOfAStyle) {
             (Values{"Roboto"}));
   EXPECT_EQ(render::FontFamilyDeclarations(" FONT-FAMILY : 'A;B' ; font-family:C"),
             (Values{" 'A;B' ", "C"}));
-  EXPECT_EQ(render::FontFamilyDeclarations("font-variant:small-caps;font:12px Y"),
-            Values{});
+  EXPECT_EQ(render::FontFamilyDeclarations("font-variant:small-caps;font:12px Y"), Values{});
 }
 
 Families FamiliesOf(const std::string& svg) {

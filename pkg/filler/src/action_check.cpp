@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "style_declarations.h"
 #include "svgfill/xmltree/names.h"
 
 namespace svgfill::filler {
@@ -43,7 +44,12 @@ std::string ActionKey(const Action& action) {
   key += std::to_string(action.label.size());
   key += ':';
   key += action.label;
-  if (action.kind == ActionKind::Attribute) key += action.attribute;
+  if (action.kind == ActionKind::Attribute || action.kind == ActionKind::Code) {
+    key += action.attribute;
+  }
+  if (action.kind == ActionKind::StyleProperty) {
+    for (char c : action.attribute) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
   return key;
 }
 
@@ -53,6 +59,14 @@ std::string DescribeTwice(const Action& action) {
       return "two actions rename the elements labelled " + QuoteString(action.label);
     case ActionKind::Text:
       return "two actions set the text of label " + QuoteString(action.label);
+    case ActionKind::StyleProperty:
+      return "two actions set the style property " + QuoteString(action.attribute) + " of label " +
+             QuoteString(action.label);
+    case ActionKind::Visibility:
+      return "two actions show or hide the elements labelled " + QuoteString(action.label);
+    case ActionKind::Code:
+      return "two actions draw a code " + QuoteString(action.attribute) + " for label " +
+             QuoteString(action.label);
     case ActionKind::Attribute:
       break;
   }
@@ -82,6 +96,28 @@ Error CheckValue(const Action& action, std::string_view value) {
       if (xmltree::IsValidXmlText(value)) return {};
       return Refuse("the text for label " + QuoteString(action.label) +
                     " is not UTF-8 XML text: " + QuoteString(value));
+    case ActionKind::StyleProperty: {
+      if (!xmltree::IsValidXmlText(value)) {
+        return Refuse("the value of style property " + QuoteString(action.attribute) +
+                      " for label " + QuoteString(action.label) +
+                      " is not UTF-8 XML text: " + QuoteString(value));
+      }
+      std::string_view problem = DeclarationValueProblem(value);
+      if (problem.empty()) return {};
+      return Refuse("the value of style property " + QuoteString(action.attribute) + " for label " +
+                    QuoteString(action.label) + " holds " + std::string(problem) + ": " +
+                    QuoteString(value));
+    }
+    case ActionKind::Visibility: {
+      std::string_view display;
+      if (DisplayForVisibility(value, display)) return {};
+      return Refuse("the visibility of label " + QuoteString(action.label) +
+                    " is yes, no, true, false, 1, 0 or empty, not " + QuoteString(value));
+    }
+    case ActionKind::Code:
+      if (xmltree::IsValidXmlText(value)) return {};
+      return Refuse("the code for label " + QuoteString(action.label) +
+                    " is not UTF-8 XML text: " + QuoteString(value));
     case ActionKind::Attribute:
       break;
   }
@@ -95,6 +131,11 @@ Error CheckActions(std::span<const Action> actions) {
   for (const Action& action : actions) {
     if (action.kind == ActionKind::Attribute) {
       if (Error err = CheckAttributeName(action)) return err;
+    }
+    if (action.kind == ActionKind::StyleProperty && !IsPropertyName(action.attribute)) {
+      return Refuse(
+          "the style property for label " + QuoteString(action.label) +
+          " is not a property name (letters, digits, - and _): " + QuoteString(action.attribute));
     }
     if (Error err = CheckValue(action, action.value)) return err;
     if (!seen.insert(ActionKey(action)).second) return Refuse(DescribeTwice(action));

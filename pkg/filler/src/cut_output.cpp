@@ -1,46 +1,78 @@
 #include "cut_output.h"
 
-#include "svgfill/xmltree/sinks.h"
-
 namespace svgfill::filler {
 
 namespace {
 
-// Bytes that no value can hold (XML allows none of them), around the action's number. A text
-// or attribute value is marked with a space at both ends, which trimming would take.
+// Bytes that no value can hold (XML allows none of them), around a letter for the form and the
+// slot's number. A text or attribute value is marked with a space at both ends, which trimming
+// would take.
 constexpr char kOpen = '\x01';
 constexpr char kClose = '\x02';
+constexpr char kRaw = 'n';
+constexpr char kGenerated = 'g';
+constexpr char kEscaped = 'v';
+constexpr char kDropped = 'd';
+constexpr char kReplaced = 'r';
 
 }  // namespace
 
-std::string CutOutput::Marker(std::uint32_t action, ActionKind kind) {
+std::string CutOutput::Marker(std::uint32_t slot, Form form) {
   std::string marker(1, kOpen);
-  marker += std::to_string(action);
+  marker += form == Form::Raw         ? kRaw
+            : form == Form::Generated ? kGenerated
+            : form == Form::Escaped   ? kEscaped
+            : form == Form::Dropped   ? kDropped
+                                      : kReplaced;
+  marker += std::to_string(slot);
   marker += kClose;
-  if (kind == ActionKind::Rename) return marker;
+  if (form != Form::Escaped) return marker;
   return " " + marker + " ";
 }
 
-bool CutOutput::cut(std::string_view written, std::span<const Action> actions,
-                    std::size_t markers) {
+bool CutOutput::cut(std::string_view written, std::size_t slots, std::size_t pieces,
+                    bool generatedOnly) {
   text_.clear();
   pieces_.clear();
-  std::size_t copied = 0;  // written[0, copied) is in text_ or stood for a value
-  for (std::size_t at = written.find(kOpen); at != std::string_view::npos;
-       at = written.find(kOpen, at + 1)) {
-    std::size_t close = written.find(kClose, at + 1);
-    if (close == std::string_view::npos || close == at + 1) return false;
-    std::uint32_t action = 0;
-    for (std::size_t i = at + 1; i < close; ++i) {
-      char c = written[i];
-      if (c < '0' || c > '9' || action > actions.size()) return false;
-      action = action * 10 + static_cast<std::uint32_t>(c - '0');
+  std::size_t copied = 0;  // written[0, copied) is in text_ or stood for a slot
+  std::size_t at = written.find(kOpen);
+  while (at != std::string_view::npos) {
+    // kOpen, a form's letter, digits, kClose; anything else is the template's own byte.
+    const char form = at + 1 < written.size() ? written[at + 1] : '\0';
+    std::size_t close = at + 2;
+    std::uint64_t slot = 0;
+    while (close < written.size() && written[close] >= '0' && written[close] <= '9' &&
+           slot <= slots) {
+      slot = slot * 10 + static_cast<std::uint64_t>(written[close] - '0');
+      ++close;
     }
-    if (action >= actions.size()) return false;
+    const bool known = generatedOnly ? form == kGenerated || form == kDropped || form == kReplaced
+                                     : form == kRaw || form == kGenerated || form == kEscaped ||
+                                           form == kDropped || form == kReplaced;
+    if (!known || close == at + 2 || close >= written.size() || written[close] != kClose) {
+      at = written.find(kOpen, at + 1);
+      continue;
+    }
+    if (form != kDropped && slot >= slots) return false;
     std::size_t begin = at;
     std::size_t end = close + 1;
-    bool escaped = actions[action].kind != ActionKind::Rename;
-    if (escaped) {
+    if (form == kDropped || form == kReplaced) {
+      // From the start tag's "<" to the end tag's ">", which repeats the marker.
+      const std::string_view marker = written.substr(at, end - at);
+      begin = written.rfind('<', at);
+      const std::size_t again = written.find(marker, end);
+      if (begin == std::string_view::npos || begin < copied || again == std::string_view::npos) {
+        return false;
+      }
+      end = written.find('>', again + marker.size());
+      if (end == std::string_view::npos) return false;
+      text_.append(written.substr(copied, begin - copied));
+      if (form == kReplaced) pieces_.push_back({text_.size(), static_cast<std::uint32_t>(slot)});
+      copied = end + 1;
+      at = written.find(kOpen, copied);
+      continue;
+    }
+    if (form == kEscaped) {
       // " MARKER " stands for the value.
       if (at == copied || written[at - 1] != ' ' || end == written.size() || written[end] != ' ') {
         return false;
@@ -49,24 +81,21 @@ bool CutOutput::cut(std::string_view written, std::span<const Action> actions,
       end += 1;
     }
     text_.append(written.substr(copied, begin - copied));
-    pieces_.push_back({text_.size(), action, escaped});
+    pieces_.push_back({text_.size(), static_cast<std::uint32_t>(slot)});
     copied = end;
+    at = written.find(kOpen, copied);
   }
-  if (pieces_.size() != markers) return false;
+  if (pieces_.size() != pieces) return false;
   text_.append(written.substr(copied));
   return true;
 }
 
-bool CutOutput::write(OutputSink& sink, std::span<const std::string_view> values) const {
+bool CutOutput::write(OutputSink& sink, SlotWriter& writer) const {
   std::size_t start = 0;
   std::string_view text = text_;
   for (const Piece& piece : pieces_) {
     if (piece.end > start && !sink.write(text.substr(start, piece.end - start))) return false;
-    std::string_view value = values[piece.action];
-    if (piece.escaped ? !xmltree::WriteEscaped(sink, value)
-                      : !value.empty() && !sink.write(value)) {
-      return false;
-    }
+    if (!writer.writeSlot(sink, piece.slot)) return false;
     start = piece.end;
   }
   return start == text.size() || sink.write(text.substr(start));

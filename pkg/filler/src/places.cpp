@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "action_check.h"
+#include "text_target.h"
 #include "svgfill/xmltree/names.h"
 
 namespace svgfill::filler {
@@ -17,22 +19,27 @@ using edits::NodeRef;
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
+constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
+constexpr std::string_view kSodipodiNamespace =
+    "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
+
+// An attribute that links an element to what it shows: href, or href in XLink's namespace.
+bool IsLinkAttribute(const edits::AttributeView& a) {
+  return a.local == "href" &&
+         (a.prefix.empty() || a.namespaceUri == kXlinkNamespace || a.prefix == "xlink");
+}
+
+// An id without its final digits, which copies of lines number anew.
+std::string_view IdStem(std::string_view id) {
+  std::size_t end = id.size();
+  while (end > 0 && id[end - 1] >= '0' && id[end - 1] <= '9') --end;
+  return id.substr(0, end);
+}
 
 bool IsLabelAttribute(const edits::AttributeView& a) {
   if (a.local != "label") return false;
   // The prefix "inkscape" counts whatever it is bound to, as for svgfill's own fill.
   return a.namespaceUri == kInkscapeNamespace || a.prefix == "inkscape";
-}
-
-// Elements whose content is text that a renderer shows or a reader of the drawing reads.
-bool IsTextContentElement(std::string_view local) {
-  static constexpr std::string_view kNames[] = {"text",     "tspan",   "textPath", "tref",
-                                                "title",    "desc",    "flowRoot", "flowPara",
-                                                "flowSpan", "flowDiv", "flowLine", "flowRegion"};
-  for (std::string_view name : kNames) {
-    if (local == name) return true;
-  }
-  return false;
 }
 
 // The presentation attributes of SVG, which a property of the same name in `style` overrides.
@@ -157,12 +164,18 @@ std::string ElementName(NodeRef element) {
 class PlaceFinder {
  public:
   PlaceFinder(xmltree::Document& doc, std::span<const Action> actions)
-      : doc_(doc), actions_(actions), lastNode_(actions.size()), facts_(actions.size()) {
+      : doc_(doc),
+        actions_(actions),
+        lastNode_(actions.size()),
+        facts_(actions.size()),
+        targets_(doc, facts_) {
     names_.reserve(actions.size());
     for (std::uint32_t id = 0; id < actions.size(); ++id) {
       const Action& action = actions[id];
       byLabel_[action.label].push_back(id);
-      names_.push_back(SplitQualifiedName(action.attribute));
+      if (action.kind == ActionKind::Text) hasTextActions_ = true;
+      names_.push_back(action.kind == ActionKind::Attribute ? SplitQualifiedName(action.attribute)
+                                                            : QualifiedName{});
       if (action.kind == ActionKind::Attribute && !names_.back().prefix.empty()) {
         bindings_.try_emplace(names_.back().prefix);
       }
@@ -181,14 +194,36 @@ class PlaceFinder {
           failed.err = std::move(err_);
           return failed;
         }
-      } else if (edits::IsCharacterData(node)) {
-        text(node);
+      } else if (hasTextActions_ && edits::IsCharacterData(node)) {
+        targets_.text(node);
       }
     }
-    appendMissingTexts();
-    Places result = group();
+    Places result;
+    std::vector<TextPlace> texts;
+    std::vector<NodeRef> hosts;
+    targets_.finish(idStems_, texts, result.layouts, hosts, result.dropped);
+    std::vector<NodeRef> linesNodes;
+    linesNodes.reserve(hosts.size());
+    for (NodeRef host : hosts) linesNodes.push_back(edits::AppendText(doc_, host));
+    for (const TextPlace& t : texts) {
+      if (t.layout == kNoLayout) {
+        found_.push_back({t.action, {t.node, 0, PlaceKind::Text, 0}});
+      } else {
+        found_.push_back({t.action, {t.node, 0, PlaceKind::FirstLine, t.layout}});
+        found_.push_back({t.action, {linesNodes[t.layout], 0, PlaceKind::Lines, t.layout}});
+      }
+    }
+    group(result);
     result.labels = std::move(labels_);
     result.facts = std::move(facts_);
+    result.styles = std::move(styles_);
+    result.imageLinks = std::move(imageLinks_);
+    result.imageLinkFacts = std::move(imageLinkFacts_);
+    for (DrawnPlace& place : drawn_) {
+      place.pageColour = pageColour_;
+      place.hasPageColour = hasPageColour_;
+    }
+    result.drawn = std::move(drawn_);
     return result;
   }
 
@@ -199,21 +234,17 @@ class PlaceFinder {
   };
   struct OpenElement {
     std::size_t bindingsPushed = 0;
-    bool textTarget = false;
-    // For a text target: the text content elements opened before it, to tell at its close
-    // whether one opened inside it.
-    std::size_t textElementsBefore = 0;
-  };
-  struct Waiting {
-    std::uint32_t action;
-    NodeRef element;
   };
 
   bool open(NodeRef element) {
     OpenElement frame;
     std::string_view idValue;
     bool hasLabel = false;
+    renameActions_.clear();
+    codeActions_.clear();
+    textActions_.clear();
     attributeActions_.clear();
+    styleActions_.clear();
     edits::AttributeCursor attributes(element);
     edits::AttributeView a;
     while (attributes.next(a)) {
@@ -227,6 +258,7 @@ class PlaceFinder {
       }
       if (a.local == "id" && a.prefix.empty()) {
         idValue = a.value;
+        idStems_.insert(std::string(IdStem(a.value)));
         continue;
       }
       if (!IsLabelAttribute(a)) continue;
@@ -241,29 +273,50 @@ class PlaceFinder {
         ++facts_[id].elements;
         switch (actions_[id].kind) {
           case ActionKind::Rename:
-            found_.push_back({id, {element}});
+            renameActions_.push_back(id);
             break;
           case ActionKind::Text:
-            waiting_.push_back({id, element});
-            waitingFor_.push_back({id, element});
-            frame.textTarget = true;
+            textActions_.push_back(id);
             break;
           case ActionKind::Attribute:
             attributeActions_.push_back(id);
+            break;
+          case ActionKind::StyleProperty:
+          case ActionKind::Visibility:
+            styleActions_.push_back(id);
+            break;
+          case ActionKind::Code:
+            codeActions_.push_back(id);
             break;
         }
       }
     }
     if (!hasLabel && !idValue.empty()) noteId(idValue, element);
-    const bool isTextElement = IsTextContentElement(element.data());
-    if (frame.textTarget) {
-      ++insideTextTargets_;
-      frame.textElementsBefore = textElements_;
-    }
-    if (isTextElement) ++textElements_;
-    if (!attributeActions_.empty()) noteStyles(element);
     open_.push_back(frame);
-    return attributeActions_.empty() || placeAttributes(element);
+    // Without Text actions no text is looked for, and no line is dropped.
+    if (hasTextActions_) targets_.open(element, textActions_);
+    if (hasTextActions_ && targets_.insideDroppedLine()) {
+      // The element is not in any document: its actions change nothing there.
+      for (const std::vector<std::uint32_t>* list :
+           {&renameActions_, &attributeActions_, &styleActions_, &codeActions_}) {
+        for (std::uint32_t id : *list) {
+          std::string& name = facts_[id].elementInDroppedLine;
+          if (name.empty()) name = ElementName(element);
+        }
+      }
+      return true;
+    }
+    for (std::uint32_t id : renameActions_)
+      found_.push_back({id, {element, 0, PlaceKind::Name, 0}});
+    if (!codeActions_.empty()) noteDrawn(element);
+    if (element.data() == "namedview") notePageColour(element);
+    if (!attributeActions_.empty()) noteStyles(element);
+    placedHere_.clear();
+    if ((!attributeActions_.empty() || !styleActions_.empty()) && !placeAttributes(element)) {
+      return false;
+    }
+    if (element.data() == "image") noteImageLinks(element);
+    return true;
   }
 
   void noteLabel(std::string_view label, NodeRef element) {
@@ -310,42 +363,152 @@ class PlaceFinder {
     }
   }
 
-  // Each attribute action finds the element's attributes of its name, or adds one; all that
-  // this element gets are added at once.
+  // The element as the drawer sees it, one place for all the Code actions that reach it.
+  void noteDrawn(NodeRef element) {
+    DrawnPlace place;
+    place.elementName = ElementName(element);
+    place.prefix = std::string(element.prefix());
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      std::string name(a.prefix);
+      if (!name.empty()) name += ':';
+      name += a.local;
+      place.attributes.emplace_back(std::move(name), std::string(a.value));
+    }
+    const auto group = static_cast<std::uint32_t>(drawn_.size());
+    drawn_.push_back(std::move(place));
+    for (std::uint32_t id : codeActions_) {
+      found_.push_back({id, {element, 0, PlaceKind::Drawn, group}});
+      std::string& name = facts_[id].elementNotRect;
+      if (element.data() != "rect" && name.empty()) name = ElementName(element);
+    }
+  }
+
+  // Inkscape's page colour, which a code's background takes.
+  void notePageColour(NodeRef element) {
+    if (element.namespaceUri() != kSodipodiNamespace && element.prefix() != "sodipodi") return;
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      if (a.prefix.empty() && a.local == "pagecolor" && !hasPageColour_) {
+        pageColour_ = std::string(a.value);
+        hasPageColour_ = true;
+      }
+    }
+  }
+
+  // The links of an image that no action sets: the template's own, which a merge may point
+  // elsewhere.
+  void noteImageLinks(NodeRef element) {
+    std::string_view id;
+    edits::AttributeCursor attributes(element);
+    edits::AttributeView a;
+    while (attributes.next(a)) {
+      if (a.local == "id" && a.prefix.empty()) id = a.value;
+    }
+    edits::AttributeCursor links(element);
+    while (links.next(a)) {
+      if (!IsLinkAttribute(a)) continue;
+      if (std::find(placedHere_.begin(), placedHere_.end(), a.index) != placedHere_.end()) continue;
+      imageLinks_.push_back({element, a.index});
+      imageLinkFacts_.push_back({std::string(a.value), ElementName(element), std::string(id)});
+    }
+  }
+
+  // The index of an attribute of the element with this name that is there, or of one to add.
+  bool attributeSlot(std::uint32_t id, std::string_view prefix, std::string_view local,
+                     std::string_view written, std::size_t count, std::size_t& slot) {
+    auto [at, isNew] = addedIndex_.try_emplace(written, count + added_.size());
+    if (isNew) {
+      std::string_view uri;
+      if (!resolvePrefix(prefix, uri)) {
+        err_ = Error(ErrorKind::InvalidArgument,
+                     "filler: the attribute " + xmltree::QuoteString(actions_[id].attribute) +
+                         " for label " + xmltree::QuoteString(actions_[id].label) +
+                         " cannot be added: its prefix " + xmltree::QuoteString(prefix) +
+                         " is not declared on the element or an ancestor");
+        return false;
+      }
+      added_.push_back({prefix, local, uri});
+    }
+    slot = at->second;
+    return true;
+  }
+
+  // Each attribute action finds the element's attributes of its name, or adds one; a link (href
+  // or xlink:href) finds either, so that an element never gets a second link. Style actions
+  // share the element's style attribute. All that this element gets are added at once.
   bool placeAttributes(NodeRef element) {
     existing_.clear();
     edits::AttributeCursor attributes(element);
     edits::AttributeView a;
-    while (attributes.next(a)) existing_.push_back({{a.prefix, a.local}, a.index});
+    std::string_view style;
+    while (attributes.next(a)) {
+      existing_.push_back({{a.prefix, a.local}, a.index});
+      if (a.prefix.empty() && a.local == "style") style = a.value;
+    }
     const std::size_t count = existing_.size();
     std::sort(existing_.begin(), existing_.end());
     added_.clear();
     addedIndex_.clear();
+    bool wholeStyle = false;
     for (std::uint32_t id : attributeActions_) {
       std::pair<std::string_view, std::string_view> name{names_[id].prefix, names_[id].local};
-      auto first =
-          std::lower_bound(existing_.begin(), existing_.end(), std::pair{name, std::size_t{0}});
+      const bool link = name.second == "href" && (name.first.empty() || name.first == "xlink");
+      if (name.first.empty() && name.second == "style") wholeStyle = true;
       bool any = false;
-      for (auto it = first; it != existing_.end() && it->first == name; ++it) {
-        found_.push_back({id, {element, it->second}});
-        any = true;
+      if (link) {
+        edits::AttributeCursor links(element);
+        while (links.next(a)) {
+          if (!IsLinkAttribute(a)) continue;
+          found_.push_back({id, {element, a.index, PlaceKind::Attribute, 0}});
+          placedHere_.push_back(a.index);
+          any = true;
+        }
+        if (element.data() == "image") facts_[id].linksImages = true;
+      } else {
+        auto first =
+            std::lower_bound(existing_.begin(), existing_.end(), std::pair{name, std::size_t{0}});
+        for (auto it = first; it != existing_.end() && it->first == name; ++it) {
+          found_.push_back({id, {element, it->second, PlaceKind::Attribute, 0}});
+          any = true;
+        }
       }
       if (any) continue;
-      auto [slot, isNew] = addedIndex_.try_emplace(actions_[id].attribute, count + added_.size());
-      if (isNew) {
-        std::string_view uri;
-        if (!resolvePrefix(names_[id].prefix, uri)) {
-          err_ =
-              Error(ErrorKind::InvalidArgument,
-                    "filler: the attribute " + xmltree::QuoteString(actions_[id].attribute) +
-                        " for label " + xmltree::QuoteString(actions_[id].label) +
-                        " cannot be added: its prefix " + xmltree::QuoteString(names_[id].prefix) +
-                        " is not declared on the element or an ancestor");
-          return false;
-        }
-        added_.push_back({names_[id].prefix, names_[id].local, uri});
+      std::size_t slot = 0;
+      if (!attributeSlot(id, name.first, name.second, actions_[id].attribute, count, slot)) {
+        return false;
       }
-      found_.push_back({id, {element, slot->second}});
+      if (link) placedHere_.push_back(slot);
+      found_.push_back({id, {element, slot, PlaceKind::Attribute, 0}});
+    }
+    if (!styleActions_.empty()) {
+      if (wholeStyle) {
+        err_ = Error(ErrorKind::InvalidArgument,
+                     "filler: the style of an element labelled " +
+                         xmltree::QuoteString(actions_[styleActions_.front()].label) +
+                         " is set whole by one action and a declaration at a time by another");
+        return false;
+      }
+      std::size_t slot = 0;
+      auto there = std::lower_bound(
+          existing_.begin(), existing_.end(),
+          std::pair{std::pair{std::string_view(), std::string_view("style")}, std::size_t{0}});
+      if (there != existing_.end() && there->first.first.empty() &&
+          there->first.second == "style") {
+        slot = there->second;
+      } else if (!attributeSlot(styleActions_.front(), {}, "style", "style", count, slot)) {
+        return false;
+      }
+      const auto group = static_cast<std::uint32_t>(styles_.size());
+      styles_.emplace_back(std::string(style), std::vector<StyleEdit::Setter>{});
+      for (std::uint32_t id : styleActions_) {
+        const bool visibility = actions_[id].kind == ActionKind::Visibility;
+        styles_.back().addSetter(
+            {id, visibility ? std::string("display") : actions_[id].attribute, visibility});
+        found_.push_back({id, {element, slot, PlaceKind::Style, group}});
+      }
     }
     if (!added_.empty()) (void)edits::AddAttributes(doc_, element, added_);
     return true;
@@ -363,23 +526,6 @@ class PlaceFinder {
     return true;
   }
 
-  // The first text node after a text target opened is that target's; any other inside a
-  // target becomes empty.
-  void text(NodeRef node) {
-    if (!waiting_.empty()) {
-      edits::MakePlainText(node);
-      for (const Waiting& w : waiting_) {
-        if (lastNode_[w.action] == node) continue;
-        lastNode_[w.action] = node;
-        found_.push_back({w.action, {node}});
-      }
-      waiting_.clear();
-    } else if (insideTextTargets_ > 0) {
-      edits::MakePlainText(node);
-      edits::SetText(node, {});
-    }
-  }
-
   void close(NodeRef element) {
     OpenElement frame = open_.back();
     open_.pop_back();
@@ -387,40 +533,12 @@ class PlaceFinder {
       pushed_.back()->pop_back();
       pushed_.pop_back();
     }
-    if (!frame.textTarget) return;
-    --insideTextTargets_;
-    if (textElements_ == frame.textElementsBefore) {
-      for (auto w = waitingFor_.rbegin(); w != waitingFor_.rend() && w->element == element; ++w) {
-        std::string& name = facts_[w->action].elementWithoutText;
-        if (name.empty()) name = ElementName(element);
-      }
-    }
-    while (!waitingFor_.empty() && waitingFor_.back().element == element) waitingFor_.pop_back();
-    // A target that is still waiting holds no text node.
-    while (!waiting_.empty() && waiting_.back().element == element) {
-      textless_.push_back(waiting_.back());
-      waiting_.pop_back();
-    }
+    if (hasTextActions_) targets_.close(element);
   }
 
-  // Added after the walk, so that the walk never meets them. The actions of one element are
-  // next to each other and share its new node.
-  void appendMissingTexts() {
-    NodeRef element;
-    NodeRef added;
-    for (const Waiting& w : textless_) {
-      if (w.element != element) {
-        element = w.element;
-        added = edits::AppendText(doc_, element);
-      }
-      found_.push_back({w.action, {added}});
-    }
-  }
-
-  Places group() {
+  void group(Places& result) {
     std::stable_sort(found_.begin(), found_.end(),
                      [](const Found& a, const Found& b) { return a.action < b.action; });
-    Places result;
     result.places.reserve(found_.size());
     result.starts.assign(actions_.size() + 1, 0);
     for (const Found& f : found_) {
@@ -428,34 +546,42 @@ class PlaceFinder {
       ++result.starts[f.action + 1];
     }
     for (std::size_t i = 0; i < actions_.size(); ++i) result.starts[i + 1] += result.starts[i];
-    return result;
   }
 
   xmltree::Document& doc_;
   std::span<const Action> actions_;
   std::unordered_map<std::string_view, std::vector<std::uint32_t>> byLabel_;
-  std::vector<QualifiedName> names_;  // each action's attribute name, split
-  // Marks the last node each action took, so that no node is taken twice in a row.
+  std::vector<QualifiedName> names_;  // each attribute action's name, split
+  // Marks the last element each action took, so that no element is taken twice in a row.
   std::vector<NodeRef> lastNode_;
   // The namespaces bound to each prefix that an attribute action names, innermost last.
   std::unordered_map<std::string_view, std::vector<std::string_view>> bindings_;
   std::vector<std::vector<std::string_view>*> pushed_;
   std::vector<OpenElement> open_;
-  std::vector<Waiting> waiting_;
-  std::vector<Waiting> textless_;
-  std::size_t insideTextTargets_ = 0;
-  // The current element's attribute actions, its attributes by name, and those it gets.
+  // The current element's actions by kind, its attributes by name, and those it gets.
+  std::vector<std::uint32_t> renameActions_;
+  std::vector<std::uint32_t> codeActions_;
+  std::vector<std::uint32_t> textActions_;
   std::vector<std::uint32_t> attributeActions_;
+  std::vector<std::uint32_t> styleActions_;
   std::vector<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> existing_;
   std::vector<edits::NewAttribute> added_;
   std::unordered_map<std::string_view, std::size_t> addedIndex_;
+  std::vector<std::size_t> placedHere_;  // the current element's links that actions set
   std::vector<Found> found_;
+  std::vector<StyleEdit> styles_;
+  std::vector<ImageLinkPlace> imageLinks_;
+  std::vector<ImageLinkFacts> imageLinkFacts_;
+  std::vector<DrawnPlace> drawn_;
+  std::string pageColour_;
+  bool hasPageColour_ = false;
+  std::unordered_set<std::string> idStems_;  // copied: adding attributes remakes a list
   // The facts: every label with its elements, and what each action reaches.
   std::vector<LabelFacts> labels_;
   std::unordered_map<std::string_view, std::size_t> labelIndex_;
   std::vector<ActionFacts> facts_;
-  std::vector<Waiting> waitingFor_;  // text targets still open, innermost last
-  std::size_t textElements_ = 0;     // text content elements opened so far
+  TextTargets targets_;
+  bool hasTextActions_ = false;
   Error err_;
 };
 

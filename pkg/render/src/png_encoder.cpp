@@ -151,13 +151,15 @@ Error EncodePng(cairo_surface_t* surface, double dpi, SinkWriter& writer) {
   Deflater deflater;
   if (!deflater.open()) return OutOfMemoryError();
   for (int y = 0; y < height; ++y) {
-    RowSamples(reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
-               width, alpha, current.data());
+    RowSamples(
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+        width, alpha, current.data());
     filtered[0] = kFilterUp;
     for (std::size_t i = 0; i < rowBytes; ++i) {
       filtered[i + 1] = static_cast<unsigned char>(current[i] - previous[i]);
     }
-    if (Error err = deflater.feed(filtered.data(), filtered.size(), Z_NO_FLUSH, compressed, writer)) {
+    if (Error err =
+            deflater.feed(filtered.data(), filtered.size(), Z_NO_FLUSH, compressed, writer)) {
       return err;
     }
     previous.swap(current);

@@ -17,6 +17,7 @@
 #include "svgfill/error.h"
 #include "svgfill/export.h"
 #include "svgfill/filler/action.h"
+#include "svgfill/filler/drawer.h"
 #include "svgfill/filler/template_facts.h"
 #include "svgfill/output_sink.h"
 
@@ -32,20 +33,43 @@ struct TemplateResult {
 // The actions' effect, resolved in the template as read (a label that an action changes, say
 // through inkscape:label, still selects the same elements):
 // - Rename: every element carrying the label gets the value as its name; its prefix stays.
-// - Text: the first text node inside each such element, in document order (a CDATA section
-//   counts as one and is written as text from then on), takes the value; every other text node
-//   inside it becomes empty, so child elements keep their places and styles. An element without
-//   a text node gets one as its last child. A text node that is the first of some filled element
-//   never becomes empty through another.
+// - Text: the text as the drawing shows it. The element's text element is the element itself
+//   when it is one, or else the first text or flowRoot under it in document order; in a text,
+//   its first line (a tspan with sodipodi:role="line", as Inkscape writes lines) or else the
+//   text itself; in a flowRoot, its first flowPara. The first text node there, in document
+//   order, that is not white space between elements takes the value (a CDATA section counts as
+//   one and is written as text from then on); every other text node of the text element becomes
+//   empty, so child elements keep their places and styles, and the text's other lines are left
+//   out of the documents. An element with no text or flowRoot under it gives its first such
+//   text node (a title's, say). A place without a text node gets one as its last child. A text
+//   node that is the first of some filled element never becomes empty through another.
+//   A value with line breaks (a line feed, a carriage return, or both) becomes one line each:
+//   the first takes the place above, and each further line is a copy of the first line's
+//   element (its attributes, its id made unique; a new tspan in a text without lines), added
+//   after the text's other children, with x of the first line and y stepped by the font size
+//   times the line height of the text's style (a number, a percentage or a length; 1.25 where
+//   none is set). A flowRoot gets a flowPara a line, without x and y. A value with line breaks
+//   for a text on a path, or one whose first line's y is no number, is refused by set().
+// - StyleProperty and Visibility: the element's style attribute, added when it is missing,
+//   keeps every declaration but those set, whose values change where they stand; a property it
+//   lacks is added at its end. An empty value leaves the template's declaration.
+// - Code: every element carrying the label is replaced, in each document, by what the drawer
+//   given to Read draws for the value in its place (DrawnPlace); set() asks the drawer to check
+//   the value first.
 // - Attribute: every attribute of the element with the same recorded prefix and local name
 //   takes the value; an element without one gets it as its last attribute, written with the
-//   prefix, which must then be declared on the element or an ancestor ("xml" always is).
+//   prefix, which must then be declared on the element or an ancestor ("xml" always is). A
+//   link, href or xlink:href, sets every link the element has, under either name (as SVG 2
+//   reads either), so that no element gets a second one.
+// Every link of an image element that no action sets is an image link of the template
+// (imageLinks()), which keeps the template's value until setImageLink gives it another.
 // Actions are applied in their order, so where two change the same place the later one wins. A
 // label that no element carries changes nothing. An element carries a label through an
 // attribute with local name "label" in Inkscape's namespace, under whatever prefix the document
 // binds to it, or with the prefix "inkscape" (as Fill reads labels).
 class SVGFILL_API Template {
  public:
+  struct State;  // what a template holds; opaque
   // Reads `svg` (to its end, without closing it) and resolves `actions`.
   // Errors: InvalidArgument, before anything is read, for an action the template cannot take
   // (a Rename value that is not a name without a colon, an attribute name that is not one with
@@ -54,6 +78,10 @@ class SVGFILL_API Template {
   // whose prefix is not declared where it is added; OutOfMemory when an allocation fails.
   // Nothing is thrown.
   [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions);
+  // The same with a drawer for Code actions, which must outlive the template; without one (a
+  // null drawer) a Code action is refused as InvalidArgument.
+  [[nodiscard]] static TemplateResult Read(ByteSource& svg, std::span<const Action> actions,
+                                           const Drawer* drawer);
 
   ~Template();
   Template(const Template&) = delete;
@@ -83,6 +111,14 @@ class SVGFILL_API Template {
   [[nodiscard]] const std::vector<LabelFacts>& labels() const noexcept;
   [[nodiscard]] const ActionFacts& facts(std::size_t action) const noexcept;
 
+  // The links of the template's image elements that no action sets, in document order.
+  [[nodiscard]] const std::vector<ImageLinkFacts>& imageLinks() const noexcept;
+
+  // Image link `link` (an index into imageLinks()) is written as `value` from now on.
+  // Errors: InvalidArgument for an index past them and for a value that is not UTF-8 XML text;
+  // OutOfMemory. Nothing is thrown.
+  [[nodiscard]] Error setImageLink(std::size_t link, std::string_view value);
+
   // Writes the document with the current values to `sink`, in pieces as it is formed, without
   // a line feed after it. Returns false when the sink refused a piece (nothing is written after
   // it) and, for a template written from its tree, when memory ran out; the sink then has no
@@ -90,7 +126,6 @@ class SVGFILL_API Template {
   [[nodiscard]] bool write(OutputSink& sink);
 
  private:
-  struct State;
   explicit Template(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };

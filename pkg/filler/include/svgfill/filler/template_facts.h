@@ -34,6 +34,26 @@ struct ActionFacts {
   // value; both empty when no style overrides the attribute.
   std::string elementWithStyle;
   std::string overridingStyle;
+  // Text: why a value with line breaks cannot be laid out in lines where the text goes ("on a
+  // path", "the y of its first line, 2em, is not a number"); empty when it can. Template::check
+  // refuses such values.
+  std::string singleLine;
+  // The name of an element carrying the label that lies in a line the documents drop, since
+  // another action's text replaces the lines of its text; empty when there is none.
+  std::string elementInDroppedLine;
+  // Attribute on href or xlink:href: whether an element it sets is an image, whose link names
+  // a file.
+  bool linksImages = false;
+  // Code: the name of the first element carrying the label that is no rect, whose place a
+  // code cannot take; empty when every one is a rect.
+  std::string elementNotRect;
+};
+
+// A link of an image element of the template (its href or xlink:href) that no action sets.
+struct ImageLinkFacts {
+  std::string link;         // as the template has it
+  std::string elementName;  // "image", "svg:image"
+  std::string id;           // the element's id, or empty
 };
 
 }  // namespace svgfill::filler
