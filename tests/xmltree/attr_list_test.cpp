@@ -1,6 +1,6 @@
 // The attribute list's one owner: lists made by the edits' builder, read by the view, and the
 // xml:space rule over a list, which the element's setting follows after every edit too.
-#include "attr_list.h"
+#include "tree/attr_list.h"
 
 #include <gtest/gtest.h>
 

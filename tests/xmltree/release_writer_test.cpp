@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document_storage.h"
+#include "tree/document_storage.h"
 #include "sources.h"
 #include "svgfill/xmltree/document.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "document_storage.h"
-#include "input_buffer.h"
+#include "tree/document_storage.h"
+#include "read/input_buffer.h"
 #include "sources.h"
-#include "tokenizer.h"
+#include "read/tokenizer.h"
 
 namespace svgfill::testing {
 namespace {

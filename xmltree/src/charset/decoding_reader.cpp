@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "charset/charset.h"
-#include "quote.h"
+#include "write/quote.h"
 
 namespace svgfill::xmltree::charset {
 

@@ -2,7 +2,7 @@
 #include "svgfill/xmltree/text_decoder.h"
 
 #include "charset/charset.h"
-#include "quote.h"
+#include "write/quote.h"
 
 namespace svgfill::xmltree {
 
