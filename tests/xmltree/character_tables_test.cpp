@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "write/quote.h"
+#include "svgfill/xmltree/names.h"
 #include "text/text_check.h"
 #include "text/unicode_tables.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "charset/charset.h"
-#include "write/quote.h"
+#include "svgfill/xmltree/names.h"
 
 namespace svgfill::xmltree::charset {
 

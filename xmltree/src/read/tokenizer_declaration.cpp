@@ -4,7 +4,7 @@
 #include <string>
 
 #include "charset/charset.h"
-#include "write/quote.h"
+#include "svgfill/xmltree/names.h"
 #include "read/tokenizer.h"
 
 namespace svgfill::xmltree {

@@ -1,4 +1,4 @@
-#include "write/quote.h"
+#include "svgfill/xmltree/names.h"
 
 #include "text/unicode_tables.h"
 #include "text/utf8.h"
