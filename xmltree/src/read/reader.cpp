@@ -19,7 +19,7 @@ namespace {
 ParseResult ReadDocument(ByteSource& stream) {
   auto document = std::make_unique<Document>();
   auto input = std::make_unique<InputBuffer>(stream);
-  XmlTokenizer tokenizer(*input, document->storage());
+  XmlTokenizer tokenizer(*input, StorageOf(*document));
   TreeBuilder builder(*document);
   for (;;) {
     const XmlTokenizer::Status status = tokenizer.readToken();

@@ -1,3 +1,4 @@
+#include "svgfill/xmltree/names.h"
 #include "read/tree_builder.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 
 namespace svgfill::xmltree {
 
-using detail::kNoNode;
-using detail::NodeRecord;
 
 namespace {
 
@@ -21,33 +20,19 @@ constexpr std::size_t kRecordCapacity = 4096;
 }  // namespace
 
 TreeBuilder::TreeBuilder(Document& document)
-    : document_(document),
-      storage_(document.storage()),
+    : storage_(StorageOf(document)),
       spaceName_(storage_.names.intern("space")),
       encodingName_(storage_.names.intern("encoding")) {}
 
 void TreeBuilder::appendChild(std::uint32_t parent, std::uint32_t node) {
-  NodeRecord* nodes = document_.nodes;
-  NodeRecord& n = nodes[node];
-  NodeRecord& p = nodes[parent];
-  n.parent = parent;
-  n.nextSibling = kNoNode;
-  if (p.firstChild == kNoNode) {
-    p.firstChild = node;
-    n.prevSibling = node;  // a list's first node points back at its last
-  } else {
-    NodeRecord& first = nodes[p.firstChild];
-    nodes[first.prevSibling].nextSibling = node;
-    n.prevSibling = first.prevSibling;
-    first.prevSibling = node;
-  }
+  LinkLastChild(storage_.nodes, parent, node);
 }
 
 // Appends `node` to the end of the list that `anchor` stands in. For a list with a parent its
 // end is known to the parent's first child; the one list without a parent is the chain beside
 // the document node, whose end the builder keeps, so that no list is ever walked.
 void TreeBuilder::appendSibling(std::uint32_t anchor, std::uint32_t node) {
-  NodeRecord* nodes = document_.nodes;
+  NodeRecord* nodes = storage_.nodes.data();
   if (nodes[anchor].parent != kNoNode) {
     appendChild(nodes[anchor].parent, node);
     return;
@@ -66,10 +51,10 @@ void TreeBuilder::place(std::uint32_t node) {
     appendChild(prev_, node);
   } else {
     for (std::int64_t d = prevLevel_ - level_; d > 1; --d) {
-      prev_ = document_.nodes[prev_].parent;
+      prev_ = storage_.nodes[prev_].parent;
       --prevLevel_;
     }
-    appendSibling(document_.nodes[prev_].parent, node);
+    appendSibling(storage_.nodes[prev_].parent, node);
   }
 }
 
@@ -84,7 +69,7 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
   auto* list = static_cast<unsigned char*>(s.arena.allocate(kSize + TextStore::kSlack, 4));
   std::memset(list, 0, kSize + TextStore::kSlack);
   ListWriter::WriteOne(list, s.attributeNames.intern(kEmptyName, version, kEmptyName), "1.0");
-  NodeRecord& r = document_.nodes[node];
+  NodeRecord& r = storage_.nodes[node];
   r.name = s.names.intern("xml");
   r.text = list;
   appendChild(prev_, node);
@@ -202,12 +187,12 @@ bool TreeBuilder::startTag(const XmlToken& token, long long position) {
   }
 
   const std::uint32_t element = makeNode(NodeKind::Element);
-  NodeRecord& r = document_.nodes[element];
+  NodeRecord& r = storage_.nodes[element];
   r.name = elementName(token, prefix);
   r.text = list;
   SetSpace(r, setting);
   place(element);
-  if (document_.nodes[element].parent == 0) hasElement_ = true;
+  if (storage_.nodes[element].parent == 0) hasElement_ = true;
 
   prev_ = element;
   prevLevel_ = level;
@@ -217,7 +202,7 @@ bool TreeBuilder::startTag(const XmlToken& token, long long position) {
 
 void TreeBuilder::simpleNode(NodeKind kind, const unsigned char* text) {
   const std::uint32_t node = makeNode(kind);
-  document_.nodes[node].text = text;
+  storage_.nodes[node].text = text;
   place(node);
 }
 
@@ -283,7 +268,7 @@ void TreeBuilder::processingInstruction(const XmlToken& token) {
   }
 
   const std::uint32_t node = makeNode(NodeKind::Declaration);
-  NodeRecord& r = document_.nodes[node];
+  NodeRecord& r = storage_.nodes[node];
   r.name = token.name;
   r.text = list;
   place(node);

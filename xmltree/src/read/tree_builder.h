@@ -88,7 +88,6 @@ class TreeBuilder {
   std::uint32_t newAttributeName(const XmlTokenAttr& a, NameId recorded);
   std::uint32_t newElementName(const XmlToken& t, NameId prefix);
 
-  Document& document_;
   DocumentStorage& storage_;
   PrefixTable prefixes_;
   std::uint32_t prev_ = 0;        // the anchor of the next placement; the document node at first

@@ -1,4 +1,4 @@
-// Tests on names and the trimming of white space.
+// Tests on names (the trimming of white space, TrimWhiteSpace, is public: names.h).
 #pragma once
 
 #include <string_view>
@@ -22,8 +22,5 @@ namespace svgfill::xmltree {
   for (char c : run) any |= static_cast<unsigned char>(c);
   return IsXmlNameRun(run, (any & 0x80) == 0);
 }
-
-// `text` without the characters of the Unicode White_Space property at both ends.
-[[nodiscard]] std::string_view TrimWhiteSpace(std::string_view text);
 
 }  // namespace svgfill::xmltree

@@ -1,7 +1,7 @@
 // Where a document keeps what its nodes refer to, and for how long:
 //
-//   nodes       one array of 32-byte records (detail::NodeRecord), grown as the reader adds nodes
-//               and freed with the document. Links are indexes into it.
+//   nodes       NodeArray: one array of 32-byte records (node_record.h), grown as the reader and
+//               the edits add nodes and freed with the document. Links are indexes into it.
 //   names       NameTable: every name, prefix, local part, namespace name and target, once each:
 //               the known names (known_names.h) in the program's constant data, the document's
 //               own copied into the arena. Ids are stable for the document's life.
@@ -26,7 +26,7 @@
 #include "tree/arena.h"
 #include "tree/attr_list.h"
 #include "tree/name_table.h"
-#include "svgfill/xmltree/document.h"
+#include "tree/node_record.h"
 #include "tree/text_store.h"
 
 namespace svgfill::xmltree {
@@ -36,17 +36,19 @@ inline constexpr std::uint32_t kSpaceShift = 3;
 inline constexpr std::uint32_t kSpaceMask = 0x3u << kSpaceShift;
 inline constexpr std::uint32_t kEditedBit = 1u << 5;
 
+class Document;
+
 struct DocumentStorage {
   explicit DocumentStorage(Document& owner);
   ~DocumentStorage();
 
-  Document& document;
+  Document& document;  // whose storage it is, for the handles it gives out
+  NodeArray nodes;
   Arena arena;
   TextStore texts;
   NameTable names;
   QualifiedNames elementNames;
   QualifiedNames attributeNames;
-  std::uint32_t nodeCapacity = 0;
   // The level of the deepest element (the root element's is 1), which changes cannot deepen:
   // what the writer's stack of open elements needs at most.
   std::int64_t deepestLevel = 0;
@@ -56,7 +58,6 @@ struct DocumentStorage {
 
   // A new node of `kind` at `level`, every link empty; the array may move.
   std::uint32_t addNode(NodeKind kind, std::int64_t level);
-  [[nodiscard]] detail::NodeRecord& node(std::uint32_t index) { return document.nodes[index]; }
 
   // The text of a node of a text kind, or of an attribute list, put in an edit: the same one as
   // last time for the same node when there was one. Returns the stored text.
@@ -73,23 +74,49 @@ struct DocumentStorage {
   [[nodiscard]] SpaceSetting spaceSetting(const unsigned char* list) const;
 };
 
+template <class ValueOf>
+inline void DocumentStorage::remakeList(const unsigned char* list, ValueOf&& valueOf,
+                                        std::span<const XmlAttr> added) {
+  ListBuilder out(scratch);
+  ListView(list).find([&](ListEntry entry, std::uint32_t i) {
+    out.add(entry.name(), valueOf(i, entry.value().text));
+    return false;
+  });
+  for (const XmlAttr& a : added) {
+    out.add(attributeNames.intern(names.intern(a.space), names.intern(a.local),
+                                  names.intern(a.namespaceUri)),
+            a.value);
+  }
+  out.finish();
+}
+
 // The info word of a new record.
 [[nodiscard]] inline std::uint32_t NodeInfo(NodeKind kind, std::int64_t level) {
-  const std::uint32_t held =
-      level >= detail::kLevelLimit ? detail::kLevelLimit : static_cast<std::uint32_t>(level);
-  return static_cast<std::uint32_t>(kind) | held << detail::kLevelShift;
+  const std::uint32_t held = level >= kLevelLimit ? kLevelLimit : static_cast<std::uint32_t>(level);
+  return static_cast<std::uint32_t>(kind) | held << kLevelShift;
 }
 
-[[nodiscard]] inline NodeKind KindOf(const detail::NodeRecord& r) {
-  return static_cast<NodeKind>(r.info & detail::kKindMask);
-}
-
-[[nodiscard]] inline SpaceSetting SpaceOf(const detail::NodeRecord& r) {
+[[nodiscard]] inline SpaceSetting SpaceOf(const NodeRecord& r) {
   return static_cast<SpaceSetting>((r.info & kSpaceMask) >> kSpaceShift);
 }
 
-inline void SetSpace(detail::NodeRecord& r, SpaceSetting s) {
+inline void SetSpace(NodeRecord& r, SpaceSetting s) {
   r.info = (r.info & ~kSpaceMask) | static_cast<std::uint32_t>(s) << kSpaceShift;
+}
+
+// The storage of a document, for the library's own readers and writers: the one way in past
+// the public interface (document.cpp).
+namespace detail {
+struct DocumentAccess {
+  [[nodiscard]] static DocumentStorage& Of(Document& document) noexcept;
+  [[nodiscard]] static const DocumentStorage& Of(const Document& document) noexcept;
+};
+}  // namespace detail
+[[nodiscard]] inline DocumentStorage& StorageOf(Document& document) noexcept {
+  return detail::DocumentAccess::Of(document);
+}
+[[nodiscard]] inline const DocumentStorage& StorageOf(const Document& document) noexcept {
+  return detail::DocumentAccess::Of(document);
 }
 
 }  // namespace svgfill::xmltree

@@ -1,18 +1,17 @@
 #include "svgfill/xmltree/search.h"
 
+#include "svgfill/xmltree/document.h"
 #include "tree/attr_list.h"
 #include "tree/document_storage.h"
 
 namespace svgfill::xmltree {
 
-using detail::kNoNode;
-using detail::NodeRecord;
 
 std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
                                            std::string_view local, std::string_view value) {
   std::vector<XmlNode> found;
   Document& doc = top.document();
-  const DocumentStorage& s = doc.storage();
+  const DocumentStorage& s = StorageOf(doc);
   // The qualified names that the attribute can have: usually one.
   const NameId spaceId = s.names.find(space);
   const NameId localId = s.names.find(local);
@@ -40,7 +39,7 @@ std::vector<XmlNode> ElementsWithAttribute(XmlNode top, std::string_view space,
     return name == first || (!marked.empty() && marked[name]);
   };
 
-  const NodeRecord* nodes = doc.nodes;
+  const NodeRecord* nodes = StorageOf(doc).nodes.data();
   const std::uint32_t root = top.index();
   std::uint32_t node = nodes[root].firstChild;
   while (node != kNoNode) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "svgfill/xmltree/names.h"
 #include "simd/byte_scan.h"
 #include "tree/attr_list.h"
 #include "tree/document_storage.h"
@@ -18,8 +19,6 @@
 
 namespace svgfill::xmltree {
 
-using detail::kNoNode;
-using detail::NodeRecord;
 
 namespace {
 
@@ -146,7 +145,8 @@ class BitStack {
 class Writer {
  public:
   // Takes all the memory the writing needs before it writes anything.
-  Writer(const Document& doc, Output& out) : nodes_(doc.nodes), s_(doc.storage()), out_(out) {
+  Writer(const Document& doc, Output& out)
+      : nodes_(StorageOf(doc).nodes.data()), s_(StorageOf(doc)), out_(out) {
     siblingsTrimming_.reserve(static_cast<std::size_t>(s_.deepestLevel));
   }
 
@@ -301,12 +301,12 @@ struct NothingToRelease {
 template <class Pass>
 void WriteNodes(const Document& doc, std::uint32_t node, Output& out, Pass& pass) {
   Writer writer(doc, out);
-  const NodeRecord& r = doc.nodes[node];
+  const NodeRecord& r = StorageOf(doc).nodes[node];
   // Trimming starts off; then the start node's own setting applies.
   const bool trimming = Writer::OwnTrimming(r, false);
   if (KindOf(r) == NodeKind::Document) {
     for (std::uint32_t child = r.firstChild; child != kNoNode;
-         child = doc.nodes[child].nextSibling) {
+         child = StorageOf(doc).nodes[child].nextSibling) {
       writer.subtree(child, trimming, pass);
     }
   } else {
@@ -381,7 +381,7 @@ std::string WriteToString(const Document& doc, std::uint32_t node, Pass& release
 // Calls `visit` for every node of the document in the order the writer writes them.
 template <class Visit>
 void VisitInOrder(const Document& doc, Visit& visit) {
-  const NodeRecord* nodes = doc.nodes;
+  const NodeRecord* nodes = StorageOf(doc).nodes.data();
   std::uint32_t node = nodes[0].firstChild;
   while (node != kNoNode) {
     visit(nodes[node]);
@@ -428,7 +428,7 @@ bool OutputDocument(XmlNode node, OutputSink& sink) {
 
 OutputResult OutputAndReleaseDocument(std::unique_ptr<Document> document) {
   try {
-    TextStore& store = document->storage().texts;
+    TextStore& store = StorageOf(*document).texts;
     TextRelease check(store, false);
     VisitInOrder(*document, check);
     TextRelease release(store, check.ordered());
