@@ -1,5 +1,7 @@
 #include "text/text_check.h"
 
+#include "svgfill/xmltree/names.h"
+
 #include <array>
 
 #include "text/unicode_tables.h"
