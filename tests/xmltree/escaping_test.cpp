@@ -62,13 +62,15 @@ TEST(EscapingTest, WriteEscapedAgreesWithTheReference) {
   static constexpr std::size_t kSizes[] = {0,   1,   15,  16,   17,   31,   32,   33,
                                            511, 512, 513, 1023, 1024, 1025, 1040, 5000};
   for (const std::size_t size : kSizes) {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 24; ++round) {
       // Owned by the string alone: nothing readable past its end but what the heap has there.
+      // Dense, sparse and no escaped characters, so that runs without one reach the text's end.
       std::string text(size, 'a');
+      const std::uint64_t oneIn = round % 3 == 0 ? 2 : round % 3 == 1 ? 40 : 1000000;
       for (char& c : text) {
-        const auto kind = random() % 12;
-        if (kind < 5) c = kEscaped[kind];
-        if (kind == 5) c = static_cast<char>(0xC3);
+        if (random() % oneIn != 0) continue;
+        const auto kind = random() % 6;
+        c = kind < 5 ? kEscaped[kind] : static_cast<char>(0xC3);
       }
       SCOPED_TRACE(::testing::Message() << "size " << size << " round " << round);
       std::string written;
