@@ -47,6 +47,7 @@ CASES = {
     "koi8-r": ("cyrillic", "KOI8-R"),
     "shift_jis": ("japanese", "SHIFT_JIS"),
     "euc-jp": ("japanese", "EUC-JP"),
+    "iso-2022-jp": ("japanese", "ISO-2022-JP"),
     "euc-kr": ("korean", "EUC-KR"),
     "big5": ("traditional", "BIG5"),
     "gb18030": ("chinese", "GB18030"),

@@ -13,7 +13,7 @@
   gen_shapes.py text [--size-mb 50] [--script SCRIPT] [--encoding ENCODING] -o FILE
       text/tspan elements whose character data is about 90% of the bytes; scripts: mixed
       (Latin, Greek, Cyrillic, CJK, Hangul and some Arabic; UTF-8 only), japanese (Shift_JIS,
-      EUC-JP), latin (Western European words, mostly Latin-1 letters with accents:
+      EUC-JP, ISO-2022-JP), latin (Western European words, mostly Latin-1 letters with accents:
       windows-1252, iso-8859-1), central (Central European: iso-8859-2), cyrillic (koi8-r),
       korean (euc-kr), chinese (simplified: gb18030), traditional (big5); any of them in
       utf-8 or utf-16le.  Every word must be in the encoding (checked when it is written).
@@ -336,6 +336,7 @@ ENCODINGS = {
     "koi8-r": ("KOI8-R", "koi8_r"),
     "shift_jis": ("Shift_JIS", "shift_jis"),
     "euc-jp": ("EUC-JP", "euc_jp"),
+    "iso-2022-jp": ("ISO-2022-JP", "iso2022_jp"),
     "euc-kr": ("EUC-KR", "euc_kr"),
     "big5": ("Big5", "big5"),
     "gb18030": ("GB18030", "gb18030"),
