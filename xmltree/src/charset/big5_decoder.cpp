@@ -44,10 +44,19 @@ class Big5Decoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte whose pointer the index maps to one
+  // character of the Basic Multilingual Plane, or 0. The index maps none of the four pointers
+  // that stand for two characters, so those come back 0 and go to the step.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    if (lead < 0x81 || lead > 0xFE) return 0;
+    const char32_t c = CodePointOf(PointerOf(lead, trail));
+    return c < 0x10000 ? c : 0;
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char lead = p[0];
     if (lead < 0x81 || lead > 0xFE) return {kReplacementCharacter, 0, 1};

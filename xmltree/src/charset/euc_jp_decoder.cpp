@@ -56,7 +56,11 @@ class EucJpDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last,
+    // The fast path: two row bytes that JIS X 0208 maps.
+    const auto twoBytes = [](unsigned char lead, unsigned char trail) {
+      return IsRowByte(lead) && IsRowByte(trail) ? CodePointOf(tables::kJis0208, lead, trail) : 0;
+    };
+    return DecodeAsciiCompatible(input, output, last, twoBytes,
                                  [](const unsigned char* p, std::size_t available, bool end) {
                                    const Step step = DecodeSequence(p, available, end);
                                    return Decoded{step.c, 0, step.consumed};

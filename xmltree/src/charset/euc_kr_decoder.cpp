@@ -21,10 +21,15 @@ class EucKrDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte that the index maps, or 0.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    return lead >= 0x81 && lead <= 0xFE ? CodePointOf(lead, trail) : 0;
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char lead = p[0];
     if (lead < 0x81 || lead > 0xFE) return {kReplacementCharacter, 0, 1};

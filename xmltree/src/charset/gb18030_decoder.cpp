@@ -54,7 +54,12 @@ class Gb18030Decoder final : public Decoder {
 
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last,
+    // The fast path: two bytes that the two-byte index maps. A digit as the second byte is
+    // outside its trail bytes: the four-byte sequences (and gbk's lead byte alone) go to the step.
+    const auto twoBytes = [](unsigned char lead, unsigned char trail) {
+      return IsLead(lead) ? TwoByteCodePoint(lead, trail) : 0;
+    };
+    return DecodeAsciiCompatible(input, output, last, twoBytes,
                                  [this](const unsigned char* p, std::size_t available, bool end) {
                                    if (p[0] == 0x80) return Decoded{0x20AC, 0, 1};
                                    if (!IsLead(p[0])) return Decoded{kReplacementCharacter, 0, 1};

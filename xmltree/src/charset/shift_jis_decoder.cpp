@@ -32,10 +32,20 @@ class ShiftJisDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte that JIS X 0208 maps, or 0. The
+  // index maps nothing in the user-defined range, so those pointers come back 0 here too.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    if (!IsLead(lead)) return 0;
+    const long pointer = PointerOf(lead, trail);
+    return pointer >= 0 && static_cast<std::size_t>(pointer) < std::size(tables::kJis0208)
+               ? tables::kJis0208[pointer]
+               : 0;
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char b = p[0];
     if (b == 0x80) return {0x80, 0, 1};

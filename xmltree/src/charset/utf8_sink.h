@@ -1,5 +1,5 @@
-// The output side shared by the decoders: UTF-8 written into a caller's fixed span, and the
-// fast copy of ASCII runs that every ASCII-compatible decoder uses.
+// The output side shared by the decoders: UTF-8 written into a caller's fixed span, the copy of
+// ASCII runs a block at a time, and the loop of the ASCII-compatible multi-byte decoders.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "byte_scan.h"
 #include "charset/charset.h"
 
 namespace svgfill::xmltree::charset {
@@ -61,19 +62,57 @@ class Utf8Sink {
   }
 
   // Copies the ASCII bytes at the start of [bytes, bytes + count), as many as fit, and returns
-  // how many it copied.
+  // how many it copied. Where a whole block of input and of room is left, a block at a time
+  // (its bytes after the run are stored too, in room the run's end leaves unused); the rest a
+  // byte at a time.
   [[nodiscard]] std::size_t putAsciiRun(const unsigned char* bytes, std::size_t count) {
     const std::size_t limit = count < room() ? count : room();
     std::size_t n = 0;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    for (; n + 8 <= limit; n += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + n, sizeof word);
-      if ((word & kHighBits) != 0) break;
+    while (limit - n >= scan::kBlock) {
+      const scan::Block block = scan::Block::Load(bytes + n);
+      const scan::Mask high = block.high();
+      block.store(next_ + n);
+      if (high.any()) {
+        n += high.first();
+        next_ += n;
+        return n;
+      }
+      n += scan::kBlock;
     }
-    while (n < limit && bytes[n] < 0x80) ++n;
-    putBytes(bytes, n);
+    while (n < limit && bytes[n] < 0x80) {
+      next_[n] = bytes[n];
+      ++n;
+    }
+    next_ += n;
     return n;
+  }
+
+  // Writes the characters from U+0080 to U+FFFF that `pair(lead, trail)` gives for the two-byte
+  // sequences at the start of [bytes, bytes + count), one after the other, up to the first that
+  // it gives a character below U+0080 for (0: a sequence it leaves to the decoder's general
+  // step), or as many as fit. Returns the bytes read.
+  template <class Pair>
+  [[nodiscard]] std::size_t putPairs(const unsigned char* bytes, std::size_t count, Pair& pair) {
+    const unsigned char* p = bytes;
+    const unsigned char* const end = bytes + count;
+    unsigned char* out = next_;
+    while (end - p >= 2 && end_ - out >= 3) {
+      const char32_t c = pair(p[0], p[1]);
+      if (c < 0x80) break;
+      if (c < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        out += 2;
+      } else {
+        out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        out += 3;
+      }
+      p += 2;
+    }
+    next_ = out;
+    return static_cast<std::size_t>(p - bytes);
   }
 
  private:
@@ -101,13 +140,16 @@ struct Decoded {
   std::size_t consumed;
 };
 
-// The loop of every decoder that keeps ASCII bytes as they are and carries no state between
-// sequences: ASCII runs are copied in bulk, every other sequence goes to
-// `step(bytes, available, last)`, and a sequence's characters are written whole or not at all.
-template <class Step>
+// The loop of every multi-byte decoder that keeps ASCII bytes as they are and carries no state
+// between sequences: ASCII runs are copied a block at a time; runs of the two-byte sequences that
+// `pair(lead, trail)` maps to a character from U+0080 to U+FFFF are written straight away (the
+// fast path: it returns 0 for every sequence it does not take, and what it gives must be what
+// `step` gives); every other sequence goes to `step(bytes, available, last)`, and its characters
+// are written whole or not at all.
+template <class Pair, class Step>
 [[nodiscard]] DecodeResult DecodeAsciiCompatible(std::span<const unsigned char> input,
                                                  std::span<unsigned char> output, bool last,
-                                                 Step&& step) {
+                                                 Pair&& pair, Step&& step) {
   Utf8Sink sink(output);
   const unsigned char* in = input.data();
   const std::size_t n = input.size();
@@ -119,6 +161,8 @@ template <class Step>
       i += copied;
       continue;
     }
+    i += sink.putPairs(in + i, n - i, pair);
+    if (i == n || in[i] < 0x80) continue;
     const Decoded d = step(in + i, n - i, last);
     if (d.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
     if (d.second == 0 ? !sink.put(d.first) : !sink.putPair(d.first, d.second)) {
