@@ -7,6 +7,7 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
@@ -19,6 +20,12 @@ constexpr bool IsLead(unsigned char b) {
 // The pointers of the user-defined range.
 constexpr long kUserDefinedFirst = 8836;
 constexpr long kUserDefinedLast = 10715;
+
+// The fast path's pointers: rows of 188 from the two ranges of lead bytes, columns from the two
+// ranges of trail bytes.
+constexpr PointerShares kLeadShares =
+    SharesOf({{0x81, 0x9F, 0, 188}, {0xE0, 0xFC, (0xE0 - 0xC1) * 188, 188}});
+constexpr PointerShares kTrailShares = SharesOf({{0x40, 0x7E, 0, 1}, {0x80, 0xFC, 0x80 - 0x41, 1}});
 
 // The pointer of a lead and a trail byte, or -1 for a trail byte outside the two ranges.
 constexpr long PointerOf(unsigned char lead, unsigned char trail) {
@@ -39,11 +46,7 @@ class ShiftJisDecoder final : public Decoder {
   // The fast path: the character of a lead and a trail byte that JIS X 0208 maps, or 0. The
   // index maps nothing in the user-defined range, so those pointers come back 0 here too.
   static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
-    if (!IsLead(lead)) return 0;
-    const long pointer = PointerOf(lead, trail);
-    return pointer >= 0 && static_cast<std::size_t>(pointer) < std::size(tables::kJis0208)
-               ? tables::kJis0208[pointer]
-               : 0;
+    return IndexEntry(kLeadShares, kTrailShares, tables::kJis0208, lead, trail);
   }
 
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {

@@ -88,34 +88,52 @@ class Utf8Sink {
   }
 
   // Writes the characters from U+0080 to U+FFFF that `pair(lead, trail)` gives for the two-byte
-  // sequences at the start of [bytes, bytes + count), one after the other, up to the first that
-  // it gives a character below U+0080 for (0: a sequence it leaves to the decoder's general
-  // step), or as many as fit. Returns the bytes read.
+  // sequences at the start of [bytes, bytes + count), and the single ASCII bytes between them
+  // (spaces, punctuation), up to two ASCII bytes in a row (a run for putAsciiRun), a sequence
+  // that `pair` gives a character below U+0080 for (0: one it leaves to the decoder's general
+  // step), or the end of the input or of the room. Returns the bytes read.
   template <class Pair>
   [[nodiscard]] std::size_t putPairs(const unsigned char* bytes, std::size_t count, Pair& pair) {
     const unsigned char* p = bytes;
-    const unsigned char* const end = bytes + count;
+    const unsigned char* const inEnd = bytes + count;
     unsigned char* out = next_;
-    while (end - p >= 2 && end_ - out >= 3) {
-      const char32_t c = pair(p[0], p[1]);
-      if (c < 0x80) break;
-      if (c < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        out += 2;
-      } else {
-        out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        out += 3;
+    unsigned char* const outEnd = end_;  // a local: the stores below may alias the members
+    while (true) {
+      // As many sequences as are left, and as the room takes at three bytes each.
+      std::size_t batch = static_cast<std::size_t>(inEnd - p) / 2;
+      const std::size_t fit = static_cast<std::size_t>(outEnd - out) / 3;
+      if (fit < batch) batch = fit;
+      if (batch == 0) break;
+      // Each step reads at most two bytes and writes at most three.
+      for (; batch != 0; --batch) {
+        const char32_t c = pair(p[0], p[1]);
+        if (c - 0x800 < 0x10000 - 0x800) {  // the common case: three bytes
+          out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+          out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+          out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+          out += 3;
+        } else if (c - 0x80 < 0x800 - 0x80) {
+          out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+          out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+          out += 2;
+        } else if (p[0] < 0x80 && p[1] >= 0x80) {
+          *out++ = *p++;  // an ASCII byte alone (`pair` takes no ASCII lead byte)
+          continue;
+        } else {
+          return stopPairs(out, p, bytes);
+        }
+        p += 2;
       }
-      p += 2;
     }
+    return stopPairs(out, p, bytes);
+  }
+
+ private:
+  std::size_t stopPairs(unsigned char* out, const unsigned char* p, const unsigned char* bytes) {
     next_ = out;
     return static_cast<std::size_t>(p - bytes);
   }
 
- private:
   static std::size_t Length(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
   }
@@ -142,10 +160,10 @@ struct Decoded {
 
 // The loop of every multi-byte decoder that keeps ASCII bytes as they are and carries no state
 // between sequences: ASCII runs are copied a block at a time; runs of the two-byte sequences that
-// `pair(lead, trail)` maps to a character from U+0080 to U+FFFF are written straight away (the
-// fast path: it returns 0 for every sequence it does not take, and what it gives must be what
-// `step` gives); every other sequence goes to `step(bytes, available, last)`, and its characters
-// are written whole or not at all.
+// `pair(lead, trail)` maps to a character from U+0080 to U+FFFF, with single ASCII bytes among
+// them, are written straight away (the fast path: `pair` returns 0 for every sequence it does
+// not take, and what it gives must be what `step` gives); every other sequence goes to
+// `step(bytes, available, last)`, and its characters are written whole or not at all.
 template <class Pair, class Step>
 [[nodiscard]] DecodeResult DecodeAsciiCompatible(std::span<const unsigned char> input,
                                                  std::span<unsigned char> output, bool last,
@@ -162,7 +180,7 @@ template <class Pair, class Step>
       continue;
     }
     i += sink.putPairs(in + i, n - i, pair);
-    if (i == n || in[i] < 0x80) continue;
+    if (i == n || in[i] < 0x80) continue;  // the end, or an ASCII run
     const Decoded d = step(in + i, n - i, last);
     if (d.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
     if (d.second == 0 ? !sink.put(d.first) : !sink.putPair(d.first, d.second)) {
