@@ -1,11 +1,11 @@
 // The single-byte encodings: bytes 0x00..0x7F stand for themselves, bytes 0x80..0xFF are looked
 // up in the encoding's table (which already holds U+FFFD for unmapped bytes and C1 controls).
 //
-// The decoder turns the table into the UTF-8 bytes of every byte value, once. Where a block of
-// input and room for the longest text a block can give are left, it copies ASCII a block at a
-// time, writes a byte beyond ASCII after the ASCII bytes before it (a sparse block), or every
-// byte of the block through the table (a block that begins beyond ASCII: Cyrillic, Greek,
-// Hebrew); the rest of the input goes a byte at a time, checking the room for each.
+// The decoder turns the table into the UTF-8 bytes of every byte value, once. While a block of
+// input and room for its longest text are left, it decodes a step at a time: a block of ASCII;
+// the ASCII before a byte beyond it, then that byte; or a block that begins beyond ASCII (as in
+// Cyrillic or Greek) byte by byte through the table. The rest of the input goes a byte at a time,
+// checking the room for each.
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -37,9 +37,9 @@ constexpr Utf8Bytes Utf8Of(char32_t c) {
           3};
 }
 
-// Room that one block of input needs at most: three bytes a byte, and the fourth byte of the
-// last one's copy.
-constexpr std::size_t kBlockRoom = 3 * scan::kBlock + 1;
+// What one step of the block loop writes at most: three bytes for each byte of a block. The
+// four-byte copy of the last character stores one byte more.
+constexpr std::size_t kStepOutput = 3 * scan::kBlock;
 
 class SingleByteDecoder final : public Decoder {
  public:
@@ -54,25 +54,34 @@ class SingleByteDecoder final : public Decoder {
     const unsigned char* const inEnd = p + input.size();
     unsigned char* out = output.data();
     unsigned char* const outEnd = out + output.size();
-    while (static_cast<std::size_t>(inEnd - p) >= scan::kBlock &&
-           static_cast<std::size_t>(outEnd - out) >= kBlockRoom) {
-      const scan::Block block = scan::Block::Load(p);
-      const scan::Mask high = block.high();
-      block.store(out);
-      if (!high.any()) {
+    // Each step reads at most a block and writes at most kStepOutput bytes: the steps that the
+    // input and the room (less the copy's extra byte) hold are counted in advance.
+    while (true) {
+      const auto room = static_cast<std::size_t>(outEnd - out);
+      std::size_t steps = static_cast<std::size_t>(inEnd - p) / scan::kBlock;
+      const std::size_t fit = room == 0 ? 0 : (room - 1) / kStepOutput;
+      if (fit < steps) steps = fit;
+      if (steps == 0) break;
+      for (; steps != 0; --steps) {
+        const scan::Block block = scan::Block::Load(p);
+        const scan::Mask high = block.high();
+        block.store(out);
+        if (!high.any()) {  // a block of ASCII
+          p += scan::kBlock;
+          out += scan::kBlock;
+          continue;
+        }
+        const unsigned ascii = high.first();
+        if (ascii != 0) {  // the ASCII before a byte beyond it, then that byte
+          p += ascii;
+          out += ascii;
+          out = putUnchecked(out, *p++);
+          continue;
+        }
+        // A block that begins beyond ASCII, as most do in Cyrillic or Greek: byte by byte.
+        for (std::size_t k = 0; k < scan::kBlock; ++k) out = putUnchecked(out, p[k]);
         p += scan::kBlock;
-        out += scan::kBlock;
-        continue;
       }
-      const unsigned ascii = high.first();
-      if (ascii != 0) {
-        p += ascii;
-        out += ascii;
-        out = putUnchecked(out, *p++);
-        continue;
-      }
-      for (std::size_t k = 0; k < scan::kBlock; ++k) out = putUnchecked(out, p[k]);
-      p += scan::kBlock;
     }
     for (; p != inEnd; ++p) {
       const Utf8Bytes& c = utf8_[*p];
