@@ -140,12 +140,16 @@ class InputMaker {
         const Bytes& pair = (*pairs_)[below(static_cast<unsigned>(pairs_->size()))];
         input.insert(input.end(), pair.begin(), pair.end());
       } else if (utf16()) {
-        const unsigned form = below(8);
-        if (form == 0) {
+        const unsigned form = below(9);
+        if (form == 8) {
+          unit(input, char32_t{1} << (7 + below(9)));  // one bit that makes a unit not ASCII
+        } else if (form == 0) {
           unit(input, 0xD800 + below(0x400));
           unit(input, 0xDC00 + below(0x400));
+        } else if (form < 3) {
+          unit(input, 0x80 + below(0x80));  // Latin-1: the high byte 0, the low one not ASCII
         } else if (form < 4) {
-          unit(input, 0x80 + below(0x780));
+          unit(input, 0x100 + below(0x700));
         } else if (form < 6) {
           unit(input, 0x800 + below(0xD000));
         } else {
