@@ -66,20 +66,30 @@ class Utf8Sink {
   // (its bytes after the run are stored too, in room the run's end leaves unused); the rest a
   // byte at a time.
   [[nodiscard]] std::size_t putAsciiRun(const unsigned char* bytes, std::size_t count) {
+    return putRun(
+        bytes, count, [](const scan::Block& block) { return block.high(); },
+        [](unsigned char b) { return b < 0x80; });
+  }
+
+  // putAsciiRun for the bytes for which `keeps` holds, where `stops` gives the lanes of a block
+  // for which it does not: the bytes that stand for themselves in some mode of a decoder.
+  template <class Stops, class Keeps>
+  [[nodiscard]] std::size_t putRun(const unsigned char* bytes, std::size_t count, Stops stops,
+                                   Keeps keeps) {
     const std::size_t limit = count < room() ? count : room();
     std::size_t n = 0;
     while (limit - n >= scan::kBlock) {
       const scan::Block block = scan::Block::Load(bytes + n);
-      const scan::Mask high = block.high();
+      const scan::Mask stop = stops(block);
       block.store(next_ + n);
-      if (high.any()) {
-        n += high.first();
+      if (stop.any()) {
+        n += stop.first();
         next_ += n;
         return n;
       }
       n += scan::kBlock;
     }
-    while (n < limit && bytes[n] < 0x80) {
+    while (n < limit && keeps(bytes[n])) {
       next_[n] = bytes[n];
       ++n;
     }
@@ -88,11 +98,11 @@ class Utf8Sink {
   }
 
   // Writes the characters from U+0080 to U+FFFF that `pair(lead, trail)` gives for the two-byte
-  // sequences at the start of [bytes, bytes + count), and the single ASCII bytes between them
-  // (spaces, punctuation), up to two ASCII bytes in a row (a run for putAsciiRun), a sequence
-  // that `pair` gives a character below U+0080 for (0: one it leaves to the decoder's general
-  // step), or the end of the input or of the room. Returns the bytes read.
-  template <class Pair>
+  // sequences at the start of [bytes, bytes + count), and with `kAsciiAmong` the single ASCII
+  // bytes between them (spaces, punctuation), up to two ASCII bytes in a row (a run for
+  // putAsciiRun), a sequence that `pair` gives a character below U+0080 for (0: one it leaves to
+  // the decoder's general step), or the end of the input or of the room. Returns the bytes read.
+  template <bool kAsciiAmong, class Pair>
   [[nodiscard]] std::size_t putPairs(const unsigned char* bytes, std::size_t count, Pair& pair) {
     const unsigned char* p = bytes;
     const unsigned char* const inEnd = bytes + count;
@@ -116,7 +126,7 @@ class Utf8Sink {
           out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
           out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
           out += 2;
-        } else if (p[0] < 0x80 && p[1] >= 0x80) {
+        } else if (kAsciiAmong && p[0] < 0x80 && p[1] >= 0x80) {
           *out++ = *p++;  // an ASCII byte alone (`pair` takes no ASCII lead byte)
           continue;
         } else {
@@ -179,7 +189,7 @@ template <class Pair, class Step>
       i += copied;
       continue;
     }
-    i += sink.putPairs(in + i, n - i, pair);
+    i += sink.putPairs<true>(in + i, n - i, pair);
     if (i == n || in[i] < 0x80) continue;  // the end, or an ASCII run
     const Decoded d = step(in + i, n - i, last);
     if (d.consumed == 0) return Stop(i, sink, DecodeStatus::NeedInput);
