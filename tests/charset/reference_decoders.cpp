@@ -489,9 +489,9 @@ std::u32string ReferenceDecode(std::string_view encoding, const Bytes& input) {
   }
   const Encoding* single = LookupEncoding(encoding);
   if (single != nullptr && single->kind == DecoderKind::SingleByte) {
+    const char16_t* table = tables::kSingleByte[single->singleByteTable];
     std::u32string text;
-    for (unsigned char b : input)
-      text += b < 0x80 ? char32_t{b} : char32_t{single->singleByte[b - 0x80]};
+    for (unsigned char b : input) text += b < 0x80 ? char32_t{b} : char32_t{table[b - 0x80]};
     return text;
   }
   ADD_FAILURE() << "no reference decoder for " << encoding;

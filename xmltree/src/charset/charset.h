@@ -29,12 +29,17 @@ enum class DecoderKind : std::uint8_t {
   Utf16Le,
 };
 
-// One of the 40 encodings. `singleByte` points at the 128 code points of bytes 0x80..0xFF for
-// single-byte encodings (0xFFFD where a byte decodes to the replacement character), else null.
+inline constexpr std::uint8_t kNoSingleByteTable = 0xFF;
+
+// One of the 40 encodings. `singleByteTable`: for a single-byte encoding, its row of the
+// single-byte tables (tables::kSingleByte, the code points of bytes 0x80..0xFF, 0xFFFD where a
+// byte decodes to the replacement character; tables::kSingleByteUtf8, the same as UTF-8), else
+// kNoSingleByteTable. A row rather than pointers: a table of pointers would be relocated, entry
+// by entry, every time a position-independent program starts.
 struct Encoding {
   std::string_view name;  // canonical name, lower case, e.g. "windows-1252"
   DecoderKind kind;
-  const char16_t* singleByte;
+  std::uint8_t singleByteTable;
 };
 
 // The encoding a label names, or null. The label is stripped of Unicode White_Space at both

@@ -1,11 +1,12 @@
 // The single-byte encodings: bytes 0x00..0x7F stand for themselves, bytes 0x80..0xFF are looked
 // up in the encoding's table (which already holds U+FFFD for unmapped bytes and C1 controls).
 //
-// The decoder turns the table into the UTF-8 bytes of every byte value, once. While a block of
+// The decoder copies the UTF-8 bytes of every byte value into a table of its own. While a block of
 // input and room for its longest text are left, it decodes a step at a time: a block of ASCII;
 // the ASCII before a byte beyond it, then that byte; or a block that begins beyond ASCII (as in
 // Cyrillic or Greek) byte by byte through the table. The rest of the input goes a byte at a time,
 // checking the room for each.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -16,36 +17,31 @@
 namespace svgfill::xmltree::charset {
 namespace {
 
-// The UTF-8 bytes of one byte value, with their number in the fourth byte, so that a character
-// is written by one four-byte copy (the fourth byte lands in room that the next one overwrites).
+// The UTF-8 bytes of one byte value, with their number in the fourth byte (as the encodings'
+// tables hold them), so that a character is written by one four-byte copy (the fourth byte lands
+// in room that the next one overwrites).
 struct Utf8Bytes {
   unsigned char bytes[3];
   unsigned char length;
 };
 static_assert(sizeof(Utf8Bytes) == 4);
 
-constexpr Utf8Bytes Utf8Of(char32_t c) {
-  if (c < 0x80) return {{static_cast<unsigned char>(c), 0, 0}, 1};
-  if (c < 0x800) {
-    return {{static_cast<unsigned char>(0xC0 | (c >> 6)),
-             static_cast<unsigned char>(0x80 | (c & 0x3F)), 0},
-            2};
-  }
-  return {{static_cast<unsigned char>(0xE0 | (c >> 12)),
-           static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
-           static_cast<unsigned char>(0x80 | (c & 0x3F))},
-          3};
-}
-
 // What one step of the block loop writes at most: three bytes for each byte of a block. The
 // four-byte copy of the last character stores one byte more.
 constexpr std::size_t kStepOutput = 3 * scan::kBlock;
 
+// The ASCII half of every table, made at compile time.
+constexpr std::array<Utf8Bytes, 0x80> kAsciiUtf8 = [] {
+  std::array<Utf8Bytes, 0x80> ascii{};
+  for (unsigned b = 0; b < 0x80; ++b) ascii[b] = {{static_cast<unsigned char>(b), 0, 0}, 1};
+  return ascii;
+}();
+
 class SingleByteDecoder final : public Decoder {
  public:
-  explicit SingleByteDecoder(const char16_t* table) {
-    for (unsigned b = 0; b < 0x80; ++b) utf8_[b] = Utf8Of(b);
-    for (unsigned b = 0x80; b < 0x100; ++b) utf8_[b] = Utf8Of(table[b - 0x80]);
+  explicit SingleByteDecoder(const unsigned char* utf8) {
+    std::copy(kAsciiUtf8.begin(), kAsciiUtf8.end(), utf8_.begin());
+    std::memcpy(utf8_.data() + 0x80, utf8, 0x80 * sizeof(Utf8Bytes));
   }
 
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
@@ -108,8 +104,8 @@ class SingleByteDecoder final : public Decoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> MakeSingleByteDecoder(const char16_t* table) {
-  return std::make_unique<SingleByteDecoder>(table);
+std::unique_ptr<Decoder> MakeSingleByteDecoder(const unsigned char* utf8) {
+  return std::make_unique<SingleByteDecoder>(utf8);
 }
 
 }  // namespace svgfill::xmltree::charset
