@@ -1,9 +1,10 @@
-// The decoders' fast paths against the literal decoders: ASCII a block at a time, single bytes
-// through a table of their UTF-8, runs of two-byte sequences, UTF-16 a word at a time. The inputs
-// are made to cross the paths' limits: ASCII runs of every length around one, two and three
-// blocks, runs of characters the fast paths take, broken and cut-off sequences between them; each
-// decoded whole, split at every position near the first blocks' ends and at random, and into
-// every output space from the smallest up to beyond the room the fast paths ask for.
+// The decoders' fast paths against the literal decoders, byte for byte: ASCII a block at a time,
+// single bytes through a table of their UTF-8, runs of two-byte sequences, UTF-16 eight code
+// units at a time. The inputs are made to cross the paths' limits: ASCII runs of every length
+// around one, two and three blocks, runs of characters the fast paths take, broken and cut-off
+// sequences between them; each decoded whole, split at every position near the first blocks'
+// ends and at random, and into every output space from the smallest up to beyond the room the
+// fast paths ask for.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -229,8 +230,9 @@ TEST_P(FastPathTest, InputSplitAtEveryPositionNearTheFirstBlocksDecodesTheSame) 
     for (std::size_t at = 0; at <= 72; ++at) {
       for (std::size_t second : {std::size_t{1}, std::size_t{16}, std::size_t{17}}) {
         const std::string actual = DecodeInChunks(*GetParam(), input, {at, second}, 4 * 120);
-        ASSERT_EQ(Render(actual), Render(expected))
-            << "split at " << at << " and " << at + second << " of " << Hex(input);
+        ASSERT_TRUE(actual == expected)
+            << "split at " << at << " and " << at + second << " of " << Hex(input)
+            << "\n  decodes to " << Render(actual) << "\n  expected   " << Render(expected);
       }
     }
   }
@@ -242,8 +244,10 @@ TEST_P(FastPathTest, EveryOutputSpaceAroundTheRoomOfTheFastPathsDecodesTheSame) 
     const Bytes input = maker.make(300);
     const std::string expected = ToUtf8(ReferenceDecode(GetParam()->name, input));
     for (std::size_t room = 4; room <= 80; ++room) {
-      ASSERT_EQ(Render(DecodeInChunks(*GetParam(), input, {}, room)), Render(expected))
-          << "output space " << room << " for " << Hex(input);
+      const std::string actual = DecodeInChunks(*GetParam(), input, {}, room);
+      ASSERT_TRUE(actual == expected)
+          << "output space " << room << " for " << Hex(input) << "\n  decodes to " << Render(actual)
+          << "\n  expected   " << Render(expected);
     }
   }
 }
