@@ -78,7 +78,7 @@ class Utf16Decoder final : public Decoder {
 
  private:
   [[nodiscard]] char32_t unitAt(const unsigned char* p) const {
-    return bigEndian_ ? (char32_t{p[0]} << 8) | p[1] : (char32_t{p[1]} << 8) | p[0];
+    return bigEndian_ ? UnitAt<true>(p) : UnitAt<false>(p);
   }
 
   template <bool kBigEndian>
