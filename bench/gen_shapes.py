@@ -10,9 +10,15 @@
   gen_shapes.py tiny [--elements 300000] -o FILE
       many small elements, one a line, six short attributes each (about 25 MB):
       <rect id="r1" x="10" y="20" width="30" height="40" style="fill:#ff0000"/>
-  gen_shapes.py text [--size-mb 50] [--script mixed|japanese] [--encoding utf-8|shift_jis] -o FILE
-      text/tspan elements whose character data is about 90% of the bytes; mixed: Latin, Greek,
-      Cyrillic, CJK, Hangul and some Arabic; japanese: Japanese only (for Shift_JIS).
+  gen_shapes.py text [--size-mb 50] [--script SCRIPT] [--encoding ENCODING] -o FILE
+      text/tspan elements whose character data is about 90% of the bytes; scripts: mixed
+      (Latin, Greek, Cyrillic, CJK, Hangul and some Arabic; UTF-8 only), japanese (Shift_JIS,
+      EUC-JP, ISO-2022-JP), latin (Western European words, mostly Latin-1 letters with accents:
+      windows-1252, iso-8859-1), central (Central European: iso-8859-2), cyrillic (koi8-r),
+      korean (euc-kr), chinese (simplified: gb18030), traditional (big5); any of them in
+      utf-8 or utf-16le.  Every word must be in the encoding (checked when it is written).
+      utf-16le: the XML declaration is written in ASCII, everything after it in UTF-16LE, as
+      a reader that switches its decoding at the declaration reads it.
   gen_shapes.py badge [--size-kb 100] -o FILE
       the badge template of the merge workload: an Inkscape drawing of about 100 KB whose
       labelled elements are filled per CSV row (the labels are the CSV's header).
@@ -70,9 +76,29 @@ WORDS = {
     "arabic": ("أنا قادر على أكل الزجاج و هذا لا يؤلمني مرحبا بالعالم صِف خَلقَ خَودِ كَمِثلِ "
                "الشَمسِ إِذ بَزَغَت ١٢٣ ٤٥٦").split(),
 }
+# Single-script texts for the decoding measurements: words as they come in running text of
+# each script, so that letters with accents stand among plain ASCII ones.
+WORDS.update({
+    "latin1": ("Ça été très agréable à Noël déjà vu façade naïve crème brûlée garçon élève forêt "
+               "où château Ärger über Öl Größe Straße schön Mädchen Bücher fünf Zürich Käse "
+               "¿Qué tal? ¡Olé! Ñandú pingüino corazón mañana niño canción está también São "
+               "Paulo coração não ação informação português você três smørrebrød Ångström "
+               "Þórður Æsa Reykjavík blåbær fjörður the and of le la les der die das el los "
+               "de und et y e och og").split(),
+    "central": ("Zażółć gęślą jaźń Łódź Kraków źdźbło pięć świat Příliš žluťoučký kůň úpěl "
+                "ďábelské ódy čeština řeka Brno Árvíztűrő tükörfúrógép Győr szőlő Ďakujem "
+                "Bratislava Ljubljana češnja šola žaba i w na z do je se v a ne że").split(),
+    "traditional": ["我能吞下玻璃而不傷身體。", "天地玄黃，", "宇宙洪荒。", "日月盈昃，", "辰宿列張。",
+                    "寒來暑往，", "秋收冬藏。", "學而時習之，", "不亦說乎？", "中文字體排版",
+                    "臺北市", "資料庫", "軟體", "網路", "圖形"],
+})
+# For each script of one kind, the words it draws from.
+SCRIPT_WORDS = {"latin": "latin1", "central": "central", "cyrillic": "cyrillic", "korean": "hangul",
+                "chinese": "chinese", "traditional": "traditional"}
+
 MIXED = [("latin", 30), ("greek", 12), ("cyrillic", 15), ("chinese", 20), ("hangul", 13),
          ("arabic", 10)]
-SPACED = {"latin", "greek", "cyrillic", "hangul", "arabic"}
+SPACED = {"latin", "latin1", "central", "greek", "cyrillic", "hangul", "arabic"}
 
 # Japanese that Shift_JIS has, with the same bytes whether read as Shift_JIS or as CP932
 # (checked when the drawing is written): public-domain openings and common words.
@@ -253,8 +279,13 @@ def layered(gen, head_parts, layer_open, element, target, encoding, per_layer):
     """Yield the document as encoded chunks until about TARGET bytes are written."""
     closing = "  </g>\n</svg>\n".encode(encoding)
     size = 0
-    for part in head_parts:
-        b = part.encode(encoding)
+    for i, part in enumerate(head_parts):
+        if i == 0 and encoding.startswith("utf-16"):
+            # The declaration itself in ASCII: the reader switches to the encoding after it.
+            end = part.index("?>") + 2
+            b = part[:end].encode("ascii") + part[end:].encode(encoding)
+        else:
+            b = part.encode(encoding)
         size += len(b)
         yield b
     layer = 0
@@ -294,12 +325,31 @@ def write_chunks(path, chunks):
         os.replace(path + ".tmp", path)
 
 
+# Each encoding a drawing may be written in: the label its declaration names, and Python's codec.
+# iso-8859-1 is read as windows-1252; the texts written in it have no characters at 0x80-0x9F,
+# where the two differ.
+ENCODINGS = {
+    "utf-8": ("UTF-8", "utf-8"),
+    "windows-1252": ("windows-1252", "cp1252"),
+    "iso-8859-1": ("ISO-8859-1", "latin-1"),
+    "iso-8859-2": ("ISO-8859-2", "iso8859_2"),
+    "koi8-r": ("KOI8-R", "koi8_r"),
+    "shift_jis": ("Shift_JIS", "shift_jis"),
+    "euc-jp": ("EUC-JP", "euc_jp"),
+    "iso-2022-jp": ("ISO-2022-JP", "iso2022_jp"),
+    "euc-kr": ("EUC-KR", "euc_kr"),
+    "big5": ("Big5", "big5"),
+    "gb18030": ("GB18030", "gb18030"),
+    "utf-16le": ("UTF-16LE", "utf-16-le"),
+}
+
+
 def declared(encoding):
-    return {"utf-8": "UTF-8", "windows-1252": "windows-1252", "shift_jis": "Shift_JIS"}[encoding.lower()]
+    return ENCODINGS[encoding.lower()][0]
 
 
 def python_codec(encoding):
-    return {"utf-8": "utf-8", "windows-1252": "cp1252", "shift_jis": "shift_jis"}[encoding.lower()]
+    return ENCODINGS[encoding.lower()][1]
 
 
 def gen_inkscape(args):
@@ -319,14 +369,25 @@ def gen_text(args):
     codec = python_codec(args.encoding)
     if args.script == "japanese":
         scripts = [("japanese", 1)]
-        for phrase in JAPANESE:
-            if codec != "utf-8":
+        words = JAPANESE
+        if codec == "shift_jis":
+            for phrase in JAPANESE:
                 if phrase.encode(codec) != phrase.encode("cp932") or phrase.encode(codec).decode("cp932") != phrase:
                     raise SystemExit("gen_shapes: %r is not the same in Shift_JIS and CP932" % phrase)
-    else:
+    elif args.script == "mixed":
         scripts = MIXED
+        words = []
         if codec != "utf-8":
             raise SystemExit("gen_shapes: the mixed script drawing is written in UTF-8 only")
+    else:
+        scripts = [(SCRIPT_WORDS[args.script], 1)]
+        words = WORDS[SCRIPT_WORDS[args.script]]
+    for word in words:
+        try:
+            if word.encode(codec).decode(codec) != word:
+                raise UnicodeError
+        except UnicodeError:
+            raise SystemExit("gen_shapes: %r is not in %s" % (word, args.encoding))
     gen = Shapes(args.seed)
     head = [gen.head_for("text.svg", declared(args.encoding)), gen.defs(2)]
     chunks = layered(gen, head, gen.ink_layer, lambda: gen.text_block(2, scripts),
@@ -505,8 +566,8 @@ def main():
     common(q, "tiny.svg")
     q = sub.add_parser("text", help="mostly character data in text/tspan elements")
     q.add_argument("--size-mb", type=float, default=50.0)
-    q.add_argument("--script", default="mixed", choices=["mixed", "japanese"])
-    q.add_argument("--encoding", default="utf-8", choices=["utf-8", "shift_jis"])
+    q.add_argument("--script", default="mixed", choices=["mixed", "japanese"] + sorted(SCRIPT_WORDS))
+    q.add_argument("--encoding", default="utf-8", choices=sorted(ENCODINGS))
     common(q, "text.svg")
     q = sub.add_parser("badge", help="the merge workload's template")
     q.add_argument("--size-kb", type=float, default=100.0)

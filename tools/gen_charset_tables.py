@@ -106,6 +106,18 @@ def single_byte_table(index):
     return table
 
 
+def single_byte_utf8(table):
+    """Each code point of a single-byte table as four bytes: its UTF-8 (two or three bytes, the
+    rest 0) and then their number."""
+    out = []
+    for code_point in table:
+        utf8 = chr(code_point).encode("utf-8")
+        if not 2 <= len(utf8) <= 3:
+            fail("single-byte table holds U+%04X, which is not two or three bytes of UTF-8" % code_point)
+        out += list(utf8) + [0] * (3 - len(utf8)) + [len(utf8)]
+    return out
+
+
 def dense_table(index):
     """One uint16 per pointer from 0 to the largest, 0 where a pointer is unmapped."""
     table = [0] * (max(index) + 1)
@@ -225,6 +237,14 @@ struct Label {
     h.append("inline constexpr std::size_t kLabelCount = %d;" % len(labels))
     h.append("// Every label, lower case, sorted by its bytes.")
     h.append("extern const Label kLabels[kLabelCount];\n")
+    h.append("inline constexpr std::size_t kSingleByteTableCount = %d;" % len(single_byte_names))
+    h.append("""\
+// The single-byte tables, a row an encoding (Encoding::singleByteTable): the code points of bytes
+// 0x80..0xFF, 0xFFFD where the index maps a byte to a C1 control or leaves it unmapped; and the
+// same as UTF-8, for the decoder: four bytes a byte, up to three of UTF-8 (then 0) and their
+// number.""")
+    h.append("extern const char16_t kSingleByte[kSingleByteTableCount][128];")
+    h.append("extern const unsigned char kSingleByteUtf8[kSingleByteTableCount][128 * 4];\n")
     h.append("// The multi-byte indexes: element p holds the code point of pointer p, 0 where p is "
              "unmapped.")
     for cpp_name, stem, comment in POINTER_INDEXES:
@@ -260,17 +280,20 @@ struct LowerCaseToAscii {
     c.append("// clang-format off")
     c.append('#include "charset/charset_tables.h"\n')
     c.append("namespace svgfill::xmltree::charset::tables {\n")
-    c.append("namespace {\n")
-    c.append("// Bytes 0x80..0xFF of each single-byte encoding; 0xFFFD where the index maps a byte "
-             "to a C1\n// control or leaves it unmapped.")
-    c.append("const char16_t kSingleByte[%d][128] = {" % len(single_byte_names))
+    c.append("const char16_t kSingleByte[kSingleByteTableCount][128] = {")
     for name in single_byte_names:
         table = single_byte_table(read_index(data_dir, name))
         c.append("  {  // %s" % name)
         c.append(cpp_values(table, 4))
         c.append("  },")
     c.append("};\n")
-    c.append("}  // namespace\n")
+    c.append("const unsigned char kSingleByteUtf8[kSingleByteTableCount][128 * 4] = {")
+    for name in single_byte_names:
+        table = single_byte_table(read_index(data_dir, name))
+        c.append("  {  // %s" % name)
+        c.append(cpp_values(single_byte_utf8(table), 2))
+        c.append("  },")
+    c.append("};\n")
 
     # constinit: these tables are laid out by the compiler, never by code that
     # runs at start-up, so that they are ready for any caller, from any static constructor.
@@ -278,7 +301,7 @@ struct LowerCaseToAscii {
     c.append("constinit const Encoding kEncodings[kEncodingCount] = {")
     for name, _ in encodings:
         kind = decoder_kind(name)
-        table = ("kSingleByte[%d]" % single_byte_row[name]) if kind == "SingleByte" else "nullptr"
+        table = str(single_byte_row[name]) if kind == "SingleByte" else "kNoSingleByteTable"
         c.append("    {%s, DecoderKind::%s, %s}," % (cpp_string(name), kind, table))
     c.append("};\n")
 
@@ -329,22 +352,32 @@ def check(source, data_dir, ucd_dir):
     """Reads the arrays back from the generated text and compares every entry with the data."""
     encodings = read_encodings(data_dir)
 
-    rows = re.search(r"kSingleByte\[\d+\]\[128\] = \{\n(.*?)\n\};", source, re.S).group(1)
+    rows = re.search(r"kSingleByte\[kSingleByteTableCount\]\[128\] = \{\n(.*?)\n\};", source,
+                     re.S).group(1)
     row_tables = {}
     for name, body in re.findall(r"  \{  // (\S+)\n(.*?)\n  \},", rows, re.S):
         row_tables[name] = [int(v, 16) for v in re.findall(r"0x[0-9A-F]+", body)]
     row_names = list(row_tables)
-    entries = re.findall(r'    \{"([^"]+)", DecoderKind::(\w+), (?:kSingleByte\[(\d+)\]|nullptr)\},',
-                         source)
+    utf8_rows = re.search(r"kSingleByteUtf8\[kSingleByteTableCount\]\[128 \* 4\] = \{\n(.*?)\n\};",
+                          source, re.S).group(1)
+    utf8_tables = {}
+    for name, body in re.findall(r"  \{  // (\S+)\n(.*?)\n  \},", utf8_rows, re.S):
+        utf8_tables[name] = [int(v, 16) for v in re.findall(r"0x[0-9A-F]+", body)]
+    if list(utf8_tables) != row_names:
+        fail("check: the UTF-8 rows of the single-byte tables are not those of their code points")
+    entries = re.findall(r'    \{"([^"]+)", DecoderKind::(\w+), (\d+|kNoSingleByteTable)\},', source)
     if [e[0] for e in entries] != [name for name, _ in encodings]:
         fail("check: the encodings table does not list the standard's encodings in order")
     for name, kind, row in entries:
         if kind != decoder_kind(name):
             fail("check: %s has decoder kind %s" % (name, kind))
+        if (row == "kNoSingleByteTable") != (kind != "SingleByte"):
+            fail("check: %s has the single-byte table %s" % (name, row))
         if kind != "SingleByte":
             continue
         index = read_index(data_dir, SHARED_SINGLE_BYTE_INDEX.get(name, name))
         table = row_tables[row_names[int(row)]]
+        utf8 = utf8_tables[row_names[int(row)]]
         for byte in range(0x80, 0x100):
             expected = index.get(byte - 0x80, REPLACEMENT)
             if 0x80 <= expected <= 0x9F:
@@ -352,6 +385,11 @@ def check(source, data_dir, ucd_dir):
             if table[byte - 0x80] != expected:
                 fail("check: %s byte 0x%02X gives U+%04X, not U+%04X"
                      % (name, byte, table[byte - 0x80], expected))
+            entry = utf8[4 * (byte - 0x80):4 * (byte - 0x80) + 4]
+            if bytes(entry[:entry[3]]) != chr(expected).encode("utf-8") or \
+                    any(entry[entry[3]:3]):
+                fail("check: %s byte 0x%02X has the UTF-8 bytes %s, not those of U+%04X"
+                     % (name, byte, entry, expected))
 
     label_rows = re.findall(r'    \{"([^"]+)", (\d+), (\d+)\},  // ', source)
     expected_labels = {label: number for number, (_, ls) in enumerate(encodings) for label in ls}

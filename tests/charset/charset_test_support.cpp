@@ -28,7 +28,7 @@ const Encoding& EncodingNamed(std::string_view name) {
   const Encoding* encoding = LookupEncoding(name);
   if (encoding == nullptr || encoding->name != name) {
     ADD_FAILURE() << "no encoding named " << name;
-    static const Encoding kNone{"none", DecoderKind::Replacement, nullptr};
+    static const Encoding kNone{"none", DecoderKind::Replacement, kNoSingleByteTable};
     return kNone;
   }
   return *encoding;

@@ -1,5 +1,6 @@
-// The decoding reader: opening it by label, streaming through its two 4096-byte buffers with
-// sequences and escape states carried across blocks, and handing on the source's end or error.
+// The decoding reader: opening it by label, streaming through its 4096-byte buffers (or straight
+// into a large enough read) with sequences and escape states carried across blocks, and handing
+// on the source's end or error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,7 +282,8 @@ TEST_P(StreamTest, GivesTheWholeTextHoweverTheSourceIsRead) {
       {1}, {4095}, {4096}, {4097}, {}, {4095, 0, 1, 4097, 3, 0, 4096, 2},
   };
   for (const std::vector<std::size_t>& pieces : feedings) {
-    for (std::size_t bufferSize : {1u, 3u, 4096u, 5000u}) {
+    // 255 and 256: each side of the size from which a read gets its text decoded straight in.
+    for (std::size_t bufferSize : {1u, 3u, 255u, 256u, 4096u, 5000u}) {
       for (bool endWithLastBytes : {false, true}) {
         SCOPED_TRACE("source pieces " + (pieces.empty() ? "whole" : std::to_string(pieces[0])) +
                      ", buffer " + std::to_string(bufferSize) +

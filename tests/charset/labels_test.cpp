@@ -73,7 +73,8 @@ TEST(LabelTable, HasEveryEncodingWithItsLabelCountAndKind) {
     ASSERT_NE(encoding, nullptr);
     EXPECT_EQ(encoding->name, row.name);
     EXPECT_EQ(encoding->kind, row.kind);
-    EXPECT_EQ(encoding->singleByte != nullptr, row.kind == DecoderKind::SingleByte);
+    EXPECT_EQ(encoding->singleByteTable < tables::kSingleByteTableCount,
+              row.kind == DecoderKind::SingleByte);
     const auto labels = std::count_if(std::begin(tables::kLabels), std::end(tables::kLabels),
                                       [&](const tables::Label& label) {
                                         return &tables::kEncodings[label.encoding] == encoding;
@@ -98,7 +99,8 @@ TEST(LabelTable, EveryLabelFindsItsEncodingAndIsSortedForTheSearch) {
 }
 
 TEST(LabelTable, Iso88598IShareTheTableOfIso88598) {
-  EXPECT_EQ(LookupEncoding("iso-8859-8-i")->singleByte, LookupEncoding("iso-8859-8")->singleByte);
+  EXPECT_EQ(LookupEncoding("iso-8859-8-i")->singleByteTable,
+            LookupEncoding("iso-8859-8")->singleByteTable);
   EXPECT_NE(LookupEncoding("iso-8859-8-i"), LookupEncoding("iso-8859-8"));
 }
 

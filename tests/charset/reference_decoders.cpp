@@ -442,6 +442,33 @@ std::u32string Run(Handler handler, const Bytes& input) {
   }
 }
 
+// UTF-16 as this system reads it: a surrogate followed by a trailing surrogate is taken with it
+// (a leading one and a trailing one make a supplementary character, two trailing ones one U+FFFD),
+// any other surrogate is U+FFFD alone, and so is a single byte at the end.
+std::u32string Utf16(const Bytes& input, bool bigEndian) {
+  const auto unitAt = [&](std::size_t i) {
+    return bigEndian ? char32_t{input[i]} << 8 | input[i + 1]
+                     : char32_t{input[i + 1]} << 8 | input[i];
+  };
+  const auto isTrailing = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::u32string text;
+  std::size_t i = 0;
+  for (; i + 2 <= input.size(); i += 2) {
+    const char32_t unit = unitAt(i);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      text += unit;
+    } else if (i + 4 <= input.size() && isTrailing(unitAt(i + 2))) {
+      text += isTrailing(unit) ? U'\uFFFD'
+                               : 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+      i += 2;
+    } else {
+      text += U'\uFFFD';
+    }
+  }
+  if (i < input.size()) text += U'\uFFFD';
+  return text;
+}
+
 }  // namespace
 
 std::u32string ReferenceDecode(std::string_view encoding, const Bytes& input) {
@@ -453,6 +480,20 @@ std::u32string ReferenceDecode(std::string_view encoding, const Bytes& input) {
   if (encoding == "iso-2022-jp") return Run(Iso2022Jp{}, input);
   if (encoding == "shift_jis") return Run(ShiftJis{}, input);
   if (encoding == "euc-kr") return Run(EucKr{}, input);
+  if (encoding == "utf-16le") return Utf16(input, false);
+  if (encoding == "utf-16be") return Utf16(input, true);
+  if (encoding == "x-user-defined") {
+    std::u32string text;
+    for (unsigned char b : input) text += b < 0x80 ? char32_t{b} : 0xF780 + (b - 0x80u);
+    return text;
+  }
+  const Encoding* single = LookupEncoding(encoding);
+  if (single != nullptr && single->kind == DecoderKind::SingleByte) {
+    const char16_t* table = tables::kSingleByte[single->singleByteTable];
+    std::u32string text;
+    for (unsigned char b : input) text += b < 0x80 ? char32_t{b} : char32_t{table[b - 0x80]};
+    return text;
+  }
   ADD_FAILURE() << "no reference decoder for " << encoding;
   return {};
 }

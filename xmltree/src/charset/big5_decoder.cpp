@@ -6,10 +6,15 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
 namespace {
+
+// The fast path's pointers: rows of 157, columns from the two ranges of trail bytes.
+constexpr PointerShares kLeadShares = SharesOf({{0x81, 0xFE, 0, 157}});
+constexpr PointerShares kTrailShares = SharesOf({{0x40, 0x7E, 0, 1}, {0xA1, 0xFE, 0xA1 - 0x62, 1}});
 
 // The pointer of a lead and a trail byte, or -1 for a trail byte outside the two ranges.
 constexpr long PointerOf(unsigned char lead, unsigned char trail) {
@@ -44,10 +49,20 @@ class Big5Decoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte whose pointer the index maps to one
+  // character of the Basic Multilingual Plane, or 0. The index maps none of the four pointers
+  // that stand for two characters, so those come back 0 and go to the step.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    const auto pointer = static_cast<std::uint32_t>(kLeadShares[lead] + kTrailShares[trail]);
+    if (pointer >= std::size(tables::kBig5)) return 0;
+    const bool plane2 = ((tables::kBig5Plane2[pointer / 32] >> (pointer % 32)) & 1u) != 0;
+    return plane2 ? 0 : tables::kBig5[pointer];
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char lead = p[0];
     if (lead < 0x81 || lead > 0xFE) return {kReplacementCharacter, 0, 1};

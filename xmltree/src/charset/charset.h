@@ -29,12 +29,17 @@ enum class DecoderKind : std::uint8_t {
   Utf16Le,
 };
 
-// One of the 40 encodings. `singleByte` points at the 128 code points of bytes 0x80..0xFF for
-// single-byte encodings (0xFFFD where a byte decodes to the replacement character), else null.
+inline constexpr std::uint8_t kNoSingleByteTable = 0xFF;
+
+// One of the 40 encodings. `singleByteTable`: for a single-byte encoding, its row of the
+// single-byte tables (tables::kSingleByte, the code points of bytes 0x80..0xFF, 0xFFFD where a
+// byte decodes to the replacement character; tables::kSingleByteUtf8, the same as UTF-8), else
+// kNoSingleByteTable. A row rather than pointers: a table of pointers would be relocated, entry
+// by entry, every time a position-independent program starts.
 struct Encoding {
   std::string_view name;  // canonical name, lower case, e.g. "windows-1252"
   DecoderKind kind;
-  const char16_t* singleByte;
+  std::uint8_t singleByteTable;
 };
 
 // The encoding a label names, or null. The label is stripped of Unicode White_Space at both
@@ -62,7 +67,8 @@ class Decoder {
  public:
   virtual ~Decoder() = default;
   // Decodes as much of `input` into `output` as fits. `last` says no input follows `input`.
-  // The output needs room for at least 4 bytes for progress to be made.
+  // The output needs room for at least 4 bytes for progress to be made. The bytes of `output`
+  // after those written may be overwritten too: the fast paths store whole blocks.
   [[nodiscard]] virtual DecodeResult decode(std::span<const unsigned char> input,
                                             std::span<unsigned char> output, bool last) = 0;
 };
@@ -72,8 +78,10 @@ class Decoder {
 
 // Streams the bytes of `source` (which must outlive the reader) through a decoder: its read()
 // hands out UTF-8 text, then the source's end or its error unchanged; a sequence that the error
-// cuts off is dropped. Undecoded and decoded bytes wait in two fixed 4096-byte buffers, and the
-// source is read only when the undecoded ones are used up but for an incomplete sequence.
+// cuts off is dropped. Undecoded bytes wait in a fixed 4096-byte buffer, and the source is read
+// only when they are used up but for an incomplete sequence. A read of 256 bytes or more gets
+// text decoded straight into its buffer, at most 4096 bytes of it; a smaller one is served from
+// a second fixed 4096-byte buffer of decoded text.
 class DecodingReader final : public ByteSource {
  public:
   DecodingReader(ByteSource& source, std::unique_ptr<Decoder> decoder);

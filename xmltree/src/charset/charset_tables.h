@@ -31,6 +31,14 @@ inline constexpr std::size_t kLabelCount = 228;
 // Every label, lower case, sorted by its bytes.
 extern const Label kLabels[kLabelCount];
 
+inline constexpr std::size_t kSingleByteTableCount = 27;
+// The single-byte tables, a row an encoding (Encoding::singleByteTable): the code points of bytes
+// 0x80..0xFF, 0xFFFD where the index maps a byte to a C1 control or leaves it unmapped; and the
+// same as UTF-8, for the decoder: four bytes a byte, up to three of UTF-8 (then 0) and their
+// number.
+extern const char16_t kSingleByte[kSingleByteTableCount][128];
+extern const unsigned char kSingleByteUtf8[kSingleByteTableCount][128 * 4];
+
 // The multi-byte indexes: element p holds the code point of pointer p, 0 where p is unmapped.
 // JIS X 0208, for euc-jp, iso-2022-jp and shift_jis.
 extern const std::uint16_t kJis0208[11104];

@@ -9,8 +9,8 @@
 namespace svgfill::xmltree::charset {
 
 [[nodiscard]] std::unique_ptr<Decoder> MakeUtf8Decoder();
-// `table` holds the code points of bytes 0x80..0xFF.
-[[nodiscard]] std::unique_ptr<Decoder> MakeSingleByteDecoder(const char16_t* table);
+// `utf8` holds the UTF-8 of bytes 0x80..0xFF, as a row of tables::kSingleByteUtf8 does.
+[[nodiscard]] std::unique_ptr<Decoder> MakeSingleByteDecoder(const unsigned char* utf8);
 [[nodiscard]] std::unique_ptr<Decoder> MakeXUserDefinedDecoder();
 // gbk is gb18030 without its four-byte sequences.
 [[nodiscard]] std::unique_ptr<Decoder> MakeGb18030Decoder(bool fourByteSequences);

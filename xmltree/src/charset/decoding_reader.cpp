@@ -14,6 +14,10 @@ namespace svgfill::xmltree::charset {
 
 namespace {
 constexpr std::size_t kBufferSize = 4096;
+// A read of at least this many bytes gets its text decoded straight into its own buffer (at most
+// kBufferSize bytes of it), saving a copy; a smaller one is served from the output buffer, so
+// that the decoder is not called for every few bytes.
+constexpr std::size_t kDirectRead = 256;
 }  // namespace
 
 struct DecodingReader::State {
@@ -38,17 +42,17 @@ struct DecodingReader::State {
   // or error.
   bool finished = false;
 
-  void decodeInput() {
+  // Decodes what the input buffer holds into `text`; returns the bytes written.
+  std::size_t decodeInput(std::span<unsigned char> text) {
     const bool last = sourceDone && !sourceError;
     const DecodeResult result = decoder->decode(
-        std::span<const unsigned char>(input.data() + inputStart, inputEnd - inputStart),
-        std::span<unsigned char>(output), last);
+        std::span<const unsigned char>(input.data() + inputStart, inputEnd - inputStart), text,
+        last);
     inputStart += result.read;
-    outputStart = 0;
-    outputEnd = result.written;
     inputIncomplete = result.status == DecodeStatus::NeedInput;
     // After an error, a sequence that the error cut off is not text decoded before it.
     if (sourceDone && result.status != DecodeStatus::NeedOutput) finished = true;
+    return result.written;
   }
 
   // Moves the leftover bytes to the front of the input buffer and makes one read into the rest.
@@ -91,7 +95,14 @@ ReadResult DecodingReader::read(std::span<unsigned char> buffer) {
     }
     const bool inputWaits = s.inputStart < s.inputEnd && !s.inputIncomplete;
     if (inputWaits || s.sourceDone) {
-      s.decodeInput();
+      if (buffer.size() >= kDirectRead) {
+        const std::size_t written =
+            s.decodeInput(buffer.first(std::min(buffer.size(), kBufferSize)));
+        if (written != 0) return ReadResult{written, false, {}};
+      } else {
+        s.outputStart = 0;
+        s.outputEnd = s.decodeInput(s.output);
+      }
     } else if (!s.readSource()) {
       return ReadResult{};  // the source gave nothing this time; the caller may read again
     }

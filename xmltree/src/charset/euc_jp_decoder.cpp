@@ -6,6 +6,7 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
@@ -14,6 +15,10 @@ namespace {
 constexpr bool IsRowByte(unsigned char b) {
   return b >= 0xA1 && b <= 0xFE;
 }
+
+// The fast path's pointers: 94 x 94 row bytes.
+constexpr PointerShares kLeadShares = SharesOf({{0xA1, 0xFE, 0, 94}});
+constexpr PointerShares kTrailShares = SharesOf({{0xA1, 0xFE, 0, 1}});
 
 // The code point of two row bytes in one of the two 94 x 94 indexes, or 0 where there is none.
 template <std::size_t kSize>
@@ -56,7 +61,11 @@ class EucJpDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last,
+    // The fast path: two row bytes that JIS X 0208 maps.
+    const auto twoBytes = [](unsigned char lead, unsigned char trail) {
+      return IndexEntry(kLeadShares, kTrailShares, tables::kJis0208, lead, trail);
+    };
+    return DecodeAsciiCompatible(input, output, last, twoBytes,
                                  [](const unsigned char* p, std::size_t available, bool end) {
                                    const Step step = DecodeSequence(p, available, end);
                                    return Decoded{step.c, 0, step.consumed};

@@ -5,10 +5,15 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
 namespace {
+
+// The fast path's pointers: rows of 190, columns from trail byte 0x41.
+constexpr PointerShares kLeadShares = SharesOf({{0x81, 0xFE, 0, 190}});
+constexpr PointerShares kTrailShares = SharesOf({{0x41, 0xFE, 0, 1}});
 
 // The code point of a lead and a trail byte, or 0 where they have none.
 char32_t CodePointOf(unsigned char lead, unsigned char trail) {
@@ -21,10 +26,15 @@ class EucKrDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte that the index maps, or 0.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    return IndexEntry(kLeadShares, kTrailShares, tables::kEucKr, lead, trail);
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char lead = p[0];
     if (lead < 0x81 || lead > 0xFE) return {kReplacementCharacter, 0, 1};

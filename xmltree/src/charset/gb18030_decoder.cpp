@@ -9,6 +9,7 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
@@ -33,6 +34,11 @@ char32_t RangesCodePoint(std::uint32_t pointer) {
   return range.codePoint + (pointer - range.pointer);
 }
 
+// The fast path's pointers: rows of 190, columns from the two ranges of trail bytes (which leave
+// out the digits that begin the four-byte sequences).
+constexpr PointerShares kLeadShares = SharesOf({{0x81, 0xFE, 0, 190}});
+constexpr PointerShares kTrailShares = SharesOf({{0x40, 0x7E, 0, 1}, {0x80, 0xFE, 0x80 - 0x41, 1}});
+
 // The code point of a two-byte sequence, or 0 where it has none.
 char32_t TwoByteCodePoint(unsigned char lead, unsigned char trail) {
   if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE))) return 0;
@@ -54,7 +60,12 @@ class Gb18030Decoder final : public Decoder {
 
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last,
+    // The fast path: two bytes that the two-byte index maps. A digit as the second byte is
+    // outside its trail bytes: the four-byte sequences (and gbk's lead byte alone) go to the step.
+    const auto twoBytes = [](unsigned char lead, unsigned char trail) {
+      return IndexEntry(kLeadShares, kTrailShares, tables::kGb18030, lead, trail);
+    };
+    return DecodeAsciiCompatible(input, output, last, twoBytes,
                                  [this](const unsigned char* p, std::size_t available, bool end) {
                                    if (p[0] == 0x80) return Decoded{0x20AC, 0, 1};
                                    if (!IsLead(p[0])) return Decoded{kReplacementCharacter, 0, 1};

@@ -8,6 +8,7 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
@@ -16,6 +17,10 @@ namespace {
 constexpr unsigned char kEscape = 0x1B;
 
 enum class Mode : std::uint8_t { Ascii, Roman, Katakana, TwoByte };
+
+// The fast path of the two-byte mode: 94 x 94 bytes 0x21..0x7E in the JIS X 0208 index.
+constexpr PointerShares kLeadShares = SharesOf({{0x21, 0x7E, 0, 94}});
+constexpr PointerShares kTrailShares = SharesOf({{0x21, 0x7E, 0, 1}});
 
 // The mode that the escape sequence ESC `first` `second` selects, if it is one of the four.
 constexpr bool EscapeMode(unsigned char first, unsigned char second, Mode& mode) {
@@ -73,6 +78,17 @@ class Iso2022JpDecoder final : public Decoder {
         i += copied;
         continue;
       }
+      if (mode_ == Mode::TwoByte) {
+        const auto twoBytes = [](unsigned char lead, unsigned char trail) {
+          return IndexEntry(kLeadShares, kTrailShares, tables::kJis0208, lead, trail);
+        };
+        const std::size_t taken = sink.putPairs<false>(in + i, n - i, twoBytes);
+        if (taken != 0) {
+          escapeLast_ = false;
+          i += taken;
+          continue;
+        }
+      }
       char32_t c = kReplacementCharacter;
       std::size_t consumed = 1;
       switch (mode_) {
@@ -119,11 +135,12 @@ class Iso2022JpDecoder final : public Decoder {
   // Copies the run of bytes that stand for themselves in ASCII mode (all of 0x00..0x7F but
   // ESC, SO and SI), as many as fit; returns how many.
   static std::size_t putAsciiText(Utf8Sink& sink, const unsigned char* p, std::size_t count) {
-    const std::size_t limit = count < sink.room() ? count : sink.room();
-    std::size_t n = 0;
-    while (n < limit && p[n] < 0x80 && p[n] != kEscape && p[n] != 0x0E && p[n] != 0x0F) ++n;
-    sink.putBytes(p, n);
-    return n;
+    return sink.putRun(
+        p, count,
+        [](const scan::Block& block) {
+          return block.high() | block.eq(kEscape) | block.eq(0x0E) | block.eq(0x0F);
+        },
+        [](unsigned char b) { return b < 0x80 && b != kEscape && b != 0x0E && b != 0x0F; });
   }
 
   Mode mode_ = Mode::Ascii;

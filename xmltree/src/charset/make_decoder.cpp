@@ -1,5 +1,6 @@
 // Picks the decoder for an encoding by its decoder kind.
 #include "charset/charset.h"
+#include "charset/charset_tables.h"
 #include "charset/decoders.h"
 
 namespace svgfill::xmltree::charset {
@@ -9,7 +10,7 @@ std::unique_ptr<Decoder> MakeDecoder(const Encoding& encoding) {
     case DecoderKind::Utf8:
       return MakeUtf8Decoder();
     case DecoderKind::SingleByte:
-      return MakeSingleByteDecoder(encoding.singleByte);
+      return MakeSingleByteDecoder(tables::kSingleByteUtf8[encoding.singleByteTable]);
     case DecoderKind::XUserDefined:
       return MakeXUserDefinedDecoder();
     case DecoderKind::Gbk:

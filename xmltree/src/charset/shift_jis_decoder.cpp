@@ -7,6 +7,7 @@
 
 #include "charset/charset_tables.h"
 #include "charset/decoders.h"
+#include "charset/pointer_shares.h"
 #include "charset/utf8_sink.h"
 
 namespace svgfill::xmltree::charset {
@@ -20,6 +21,12 @@ constexpr bool IsLead(unsigned char b) {
 constexpr long kUserDefinedFirst = 8836;
 constexpr long kUserDefinedLast = 10715;
 
+// The fast path's pointers: rows of 188 from the two ranges of lead bytes, columns from the two
+// ranges of trail bytes.
+constexpr PointerShares kLeadShares =
+    SharesOf({{0x81, 0x9F, 0, 188}, {0xE0, 0xFC, (0xE0 - 0xC1) * 188, 188}});
+constexpr PointerShares kTrailShares = SharesOf({{0x40, 0x7E, 0, 1}, {0x80, 0xFC, 0x80 - 0x41, 1}});
+
 // The pointer of a lead and a trail byte, or -1 for a trail byte outside the two ranges.
 constexpr long PointerOf(unsigned char lead, unsigned char trail) {
   if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) return -1;
@@ -32,10 +39,16 @@ class ShiftJisDecoder final : public Decoder {
  public:
   DecodeResult decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                       bool last) override {
-    return DecodeAsciiCompatible(input, output, last, Step);
+    return DecodeAsciiCompatible(input, output, last, TwoBytes, Step);
   }
 
  private:
+  // The fast path: the character of a lead and a trail byte that JIS X 0208 maps, or 0. The
+  // index maps nothing in the user-defined range, so those pointers come back 0 here too.
+  static char32_t TwoBytes(unsigned char lead, unsigned char trail) {
+    return IndexEntry(kLeadShares, kTrailShares, tables::kJis0208, lead, trail);
+  }
+
   static Decoded Step(const unsigned char* p, std::size_t available, bool last) {
     const unsigned char b = p[0];
     if (b == 0x80) return {0x80, 0, 1};
