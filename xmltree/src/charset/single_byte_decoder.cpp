@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "byte_scan.h"
+#include "simd/byte_scan.h"
 #include "charset/decoders.h"
 
 namespace svgfill::xmltree::charset {

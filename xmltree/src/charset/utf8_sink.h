@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "byte_scan.h"
+#include "simd/byte_scan.h"
 #include "charset/charset.h"
 
 namespace svgfill::xmltree::charset {

@@ -33,6 +33,8 @@ class SVGFILL_API TextDecoder {
   // Decodes as much of `input` into `output` (room for at least 4 bytes) as fits. Malformed or
   // unmapped input becomes U+FFFD; a sequence cut off by the end of `input` is left unread
   // unless `last` says nothing follows. The result is the same however the input is split.
+  // Bytes of `output` past the `written` ones may be changed too (runs are written a block at a
+  // time): only the first `written` hold the text.
   [[nodiscard]] Result decode(std::span<const unsigned char> input, std::span<unsigned char> output,
                               bool last);
 
