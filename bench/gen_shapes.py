@@ -531,6 +531,28 @@ def gen_rows(args):
             "fill:%s" % gen.pick(ACCENTS),
         ])
     write_chunks(args.output, [buf.getvalue().encode("utf-8")])
+    # The photos the rows name, beside the CSV: svgfill-merge checks that every image it links
+    # can be read before it writes anything.
+    photos = os.path.join(os.path.dirname(os.path.abspath(args.output)), "photos")
+    os.makedirs(photos, exist_ok=True)
+    png = tiny_png()
+    for n in range(1, args.rows + 1):
+        path = os.path.join(photos, "%06d.png" % n)
+        if not os.path.exists(path):
+            with open(path, "wb") as f:
+                f.write(png)
+
+
+def tiny_png():
+    """A 1 x 1 PNG: a photo to link."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xaa\x88\x66")) + chunk(b"IEND", b""))
 
 
 def read_rows(path):
