@@ -53,6 +53,15 @@ TEST(ByteBlocksTest, VectorBlockAgreesWithThePlainOne) {
     v.folded().store(folded.data());
     s.folded().store(plainFolded.data());
     EXPECT_EQ(folded, plainFolded);
+    // The tests as lanes, combined before one mask.
+    EXPECT_EQ(v.lanesEq(c).mask().lanes(), s.lanesEq(c).mask().lanes());
+    if (c != 0) {
+      EXPECT_EQ(v.lanesBelow(c).mask().lanes(), s.below(c).lanes());
+    }
+    EXPECT_EQ(v.lanesHigh().mask().lanes(), s.high().lanes());
+    EXPECT_EQ(v.lanesWithin(lo, hi).mask().lanes(), s.within(lo, hi).lanes());
+    EXPECT_EQ((v.lanesEq(c) | v.lanesHigh()).mask().lanes(), (s.eq(c) | s.high()).lanes());
+    EXPECT_EQ(v.lanesHigh().andNot(v.lanesEq(c)).mask().lanes(), (s.high() & ~s.eq(c)).lanes());
     // The masks' own operations, on a mask of each kind.
     const Mask m = v.eq(c) | v.high();
     const scalar::Mask n = s.eq(c) | s.high();

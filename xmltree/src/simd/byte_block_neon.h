@@ -17,6 +17,8 @@ class Block {
  public:
   static constexpr std::size_t kSize = 16;
 
+  Block() = default;
+
   static Block Load(const unsigned char* p) {
     Block b;
     b.v_ = vld1q_u8(p);
@@ -43,7 +45,24 @@ class Block {
   }
   void store(unsigned char* p) const { vst1q_u8(p, v_); }
 
+  // The same tests as lanes of all ones where they hold, to be combined before one mask().
+  [[nodiscard]] Block lanesEq(unsigned char c) const { return Block(vceqq_u8(v_, vdupq_n_u8(c))); }
+  [[nodiscard]] Block lanesBelow(unsigned char c) const {
+    return Block(vcltq_u8(v_, vdupq_n_u8(c)));
+  }
+  [[nodiscard]] Block lanesHigh() const { return Block(vcgeq_u8(v_, vdupq_n_u8(0x80))); }
+  [[nodiscard]] Block lanesWithin(unsigned char lo, unsigned char hi) const {
+    const uint8x16_t shifted = vsubq_u8(v_, vdupq_n_u8(lo));
+    return Block(vcleq_u8(shifted, vdupq_n_u8(static_cast<unsigned char>(hi - lo))));
+  }
+  friend Block operator|(Block a, Block b) { return Block(vorrq_u8(a.v_, b.v_)); }
+  // The lanes of this block that `other` does not hold.
+  [[nodiscard]] Block andNot(Block other) const { return Block(vbicq_u8(v_, other.v_)); }
+  // The lanes that hold, of a block of lanes.
+  [[nodiscard]] Mask mask() const { return MaskOf(v_); }
+
  private:
+  explicit Block(uint8x16_t v) : v_(v) {}
   static Mask MaskOf(uint8x16_t lanes) {
     const uint8x8_t narrowed = vshrn_n_u16(vreinterpretq_u16_u8(lanes), 4);
     return Mask(vget_lane_u64(vreinterpret_u64_u8(narrowed), 0));

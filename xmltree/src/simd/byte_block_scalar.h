@@ -52,7 +52,44 @@ class Block {
   }
   void store(unsigned char* p) const { std::memcpy(p, v_, kSize); }
 
+  // The same tests as lanes of all ones where they hold, to be combined before one mask().
+  [[nodiscard]] Block lanesEq(unsigned char c) const {
+    return lanes([c](unsigned char x) { return x == c; });
+  }
+  [[nodiscard]] Block lanesBelow(unsigned char c) const {
+    return lanes([c](unsigned char x) { return x < c; });
+  }
+  [[nodiscard]] Block lanesHigh() const {
+    return lanes([](unsigned char x) { return x >= 0x80; });
+  }
+  [[nodiscard]] Block lanesWithin(unsigned char lo, unsigned char hi) const {
+    return lanes([lo, hi](unsigned char x) { return x >= lo && x <= hi; });
+  }
+  friend Block operator|(Block a, Block b) {
+    Block out;
+    for (unsigned i = 0; i < kSize; ++i) out.v_[i] = static_cast<unsigned char>(a.v_[i] | b.v_[i]);
+    return out;
+  }
+  // The lanes of this block that `other` does not hold.
+  [[nodiscard]] Block andNot(Block other) const {
+    Block out;
+    for (unsigned i = 0; i < kSize; ++i) {
+      out.v_[i] = static_cast<unsigned char>(v_[i] & ~other.v_[i]);
+    }
+    return out;
+  }
+  // The lanes that hold, of a block of lanes.
+  [[nodiscard]] Mask mask() const {
+    return test([](unsigned char x) { return x != 0; });
+  }
+
  private:
+  template <class Test>
+  [[nodiscard]] Block lanes(Test t) const {
+    Block out;
+    for (unsigned i = 0; i < kSize; ++i) out.v_[i] = t(v_[i]) ? 0xFF : 0;
+    return out;
+  }
   template <class Test>
   [[nodiscard]] Mask test(Test t) const {
     std::uint64_t m = 0;

@@ -16,6 +16,8 @@ class Block {
  public:
   static constexpr std::size_t kSize = 16;
 
+  Block() = default;
+
   static Block Load(const unsigned char* p) {
     Block b;
     b.v_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -52,7 +54,28 @@ class Block {
   }
   void store(unsigned char* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v_); }
 
+  // The same tests as lanes of all ones where they hold, to be combined before one mask().
+  [[nodiscard]] Block lanesEq(unsigned char c) const {
+    return Block(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c))));
+  }
+  [[nodiscard]] Block lanesBelow(unsigned char c) const {
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(c - 1));
+    return Block(_mm_cmpeq_epi8(_mm_min_epu8(v_, limit), v_));
+  }
+  [[nodiscard]] Block lanesHigh() const { return Block(_mm_cmplt_epi8(v_, _mm_setzero_si128())); }
+  [[nodiscard]] Block lanesWithin(unsigned char lo, unsigned char hi) const {
+    const __m128i shifted = _mm_sub_epi8(v_, _mm_set1_epi8(static_cast<char>(lo)));
+    const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
+    return Block(_mm_cmpeq_epi8(_mm_min_epu8(shifted, span), shifted));
+  }
+  friend Block operator|(Block a, Block b) { return Block(_mm_or_si128(a.v_, b.v_)); }
+  // The lanes of this block that `other` does not hold.
+  [[nodiscard]] Block andNot(Block other) const { return Block(_mm_andnot_si128(other.v_, v_)); }
+  // The lanes that hold, of a block of lanes.
+  [[nodiscard]] Mask mask() const { return MaskOf(v_); }
+
  private:
+  explicit Block(__m128i v) : v_(v) {}
   static Mask MaskOf(__m128i lanes) {
     return Mask(static_cast<std::uint64_t>(_mm_movemask_epi8(lanes)));
   }

@@ -113,19 +113,25 @@ template <class Stops>
   return {size, lines};
 }
 
-// The tests the reader and writer scan with.
+// The tests the reader and writer scan with: each combines the lanes of its byte tests and takes
+// one mask of them.
+//
+// The control characters other than tab and line feed (a carriage return among them).
+inline Block ControlLanes(const Block& b) {
+  return b.lanesBelow(0x20).andNot(b.lanesEq('\t') | b.lanesEq('\n'));
+}
 struct WhiteSpaceEnds {  // any byte but space, tab, line feed and carriage return
   Mask operator()(const Block& b) const {
-    return ~(b.eq(' ') | b.eq('\n') | b.eq('\t') | b.eq('\r'));
+    return ~(b.lanesEq(' ') | b.lanesEq('\n') | b.lanesEq('\t') | b.lanesEq('\r')).mask();
   }
 };
 struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit, _ : . - or >= 0x80
   Mask operator()(const Block& b) const {
-    const Mask letter = b.folded().within('a', 'z');
-    const Mask digit = b.within('0', '9');
+    const Block letter = b.folded().lanesWithin('a', 'z');
+    const Block digit = b.lanesWithin('0', '9');
     // '-' and '.' are 0x2D and 0x2E; ':' is 0x3A.
-    const Mask punct = b.within('-', '.') | b.eq(':') | b.eq('_');
-    return ~(letter | digit | punct | b.high());
+    const Block punct = b.lanesWithin('-', '.') | b.lanesEq(':') | b.lanesEq('_');
+    return ~(letter | digit | punct | b.lanesHigh()).mask();
   }
 };
 // The bytes of a text that need a rule of the reader. An attribute value: its quote, "<", "&",
@@ -134,47 +140,47 @@ struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit,
 template <unsigned char Quote>
 struct ValueStops {
   Mask operator()(const Block& b) const {
-    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq(Quote) | b.eq('<') | b.eq('&') | control | b.high();
+    return (b.lanesEq(Quote) | b.lanesEq('<') | b.lanesEq('&') | ControlLanes(b) | b.lanesHigh())
+        .mask();
   }
 };
 // The same three, less the bytes beyond ASCII: for the reader of a text that checks those as it
 // copies them.
 struct CharDataRules {
   Mask operator()(const Block& b) const {
-    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq('<') | b.eq('&') | b.eq(']') | control;
+    return (b.lanesEq('<') | b.lanesEq('&') | b.lanesEq(']') | ControlLanes(b)).mask();
   }
 };
 template <unsigned char Quote>
 struct ValueRules {
   Mask operator()(const Block& b) const {
-    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq(Quote) | b.eq('<') | b.eq('&') | control;
+    return (b.lanesEq(Quote) | b.lanesEq('<') | b.lanesEq('&') | ControlLanes(b)).mask();
   }
 };
 struct CDataRules {
-  Mask operator()(const Block& b) const {
-    const Mask control = b.below(0x20) & ~(b.eq('\t') | b.eq('\n'));
-    return b.eq(']') | control;
-  }
+  Mask operator()(const Block& b) const { return (b.lanesEq(']') | ControlLanes(b)).mask(); }
 };
 
 // The characters the writer escapes that no reader of a text stops at: quotes and ">" (it
 // stops at "<" and "&", and a value at its own quote). What a text reader copies holds none of
 // the five when it holds none of these.
 struct EscapedPassed {
-  Mask operator()(const Block& b) const { return b.eq('\'') | b.eq('"') | b.eq('>'); }
+  Mask operator()(const Block& b) const {
+    return (b.lanesEq('\'') | b.lanesEq('"') | b.lanesEq('>')).mask();
+  }
 };
 // The five characters the writer escapes.
 struct EscapedCharacters {
   Mask operator()(const Block& b) const {
-    return b.eq('&') | b.eq('<') | b.eq('>') | b.eq('"') | b.eq('\'');
+    return (b.lanesEq('&') | b.lanesEq('<') | b.lanesEq('>') | b.lanesEq('"') | b.lanesEq('\''))
+        .mask();
   }
 };
 // The bytes that matter in a directive outside quotes: the quotes, "<" and ">".
 struct DirectiveStops {
-  Mask operator()(const Block& b) const { return b.eq('"') | b.eq('\'') | b.eq('<') | b.eq('>'); }
+  Mask operator()(const Block& b) const {
+    return (b.lanesEq('"') | b.lanesEq('\'') | b.lanesEq('<') | b.lanesEq('>')).mask();
+  }
 };
 // One byte value, for markup whose content runs to a fixed byte ("-" of "-->", "?" of "?>").
 template <unsigned char C>
