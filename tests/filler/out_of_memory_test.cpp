@@ -10,6 +10,7 @@
 
 #include "counting_allocator.h"
 #include "sources.h"
+#include "written_text.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/filler/template.h"
 #include "svgfill/xmltree/document.h"
@@ -246,21 +247,6 @@ TEST(OutOfMemory, FillGivesTheDocumentOrSaysSo) {
   EXPECT_GT(failed, 0u);
 }
 
-// Takes pieces into memory it holds from the start, so that taking one allocates nothing; refuses
-// a piece once `limit` bytes are taken.
-class HeldSink final : public OutputSink {
- public:
-  explicit HeldSink(std::size_t limit = 1 << 20) : limit_(limit) { text.reserve(limit); }
-  bool write(std::string_view piece) override {
-    if (text.size() + piece.size() > limit_) return false;
-    text.append(piece);
-    return true;
-  }
-  std::string text;
-
- private:
-  std::size_t limit_;
-};
 
 // A labelled element more than 4096 levels deep, where the writer needs memory for the levels
 // besides its buffer.
@@ -283,7 +269,7 @@ TEST(OutOfMemory, FillToASinkSaysSoAndWritesNothing) {
   const filler::FillTable table{{"foo", "bar"}};
   std::size_t failed = UntilItSucceeds([&](std::size_t allowed) {
     SplitSource source(svg);
-    HeldSink sink;
+    LimitedSink sink;
     FailOneAllocationAfter(allowed);
     const Error err = filler::Fill(source, table, sink);
     AllowAllocations();
@@ -307,7 +293,7 @@ TEST(OutOfMemory, WriteDocumentTellsItsMemoryFromARefusingSink) {
   ASSERT_FALSE(parsed.err);
   const xmltree::XmlNode root = parsed.document->root();
   for (std::size_t allowed : {std::size_t{0}, std::size_t{1}}) {
-    HeldSink sink;
+    LimitedSink sink;
     FailOneAllocationAfter(allowed);
     const Error err = xmltree::WriteDocument(root, sink);
     AllowAllocations();
@@ -317,18 +303,18 @@ TEST(OutOfMemory, WriteDocumentTellsItsMemoryFromARefusingSink) {
     AllowAllocations();
     EXPECT_EQ(sink.text.size(), 0u);
   }
-  HeldSink whole;
+  LimitedSink whole;
   FailOneAllocationAfter(2);
   const Error none = xmltree::WriteDocument(root, whole);
   AllowAllocations();
   EXPECT_FALSE(none) << none.message();
   EXPECT_TRUE(whole.text == kDecl + svg);
 
-  HeldSink refusing(100);
+  LimitedSink refusing(100);
   const Error refused = xmltree::WriteDocument(root, refusing);
   EXPECT_EQ(refused.kind(), ErrorKind::Write);
   EXPECT_EQ(refused.message(), "the output refused the document");
-  HeldSink alsoRefusing(100);
+  LimitedSink alsoRefusing(100);
   EXPECT_FALSE(xmltree::OutputDocument(root, alsoRefusing));
 }
 

@@ -8,52 +8,12 @@
 #include <string_view>
 
 #include "read_write.h"
+#include "written_text.h"
 #include "svgfill/xmltree/sinks.h"
 #include "svgfill/xmltree/sources.h"
 
 namespace svgfill::testing {
 namespace {
-
-std::string Reference(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// Hands out what it is given up to a limit, then refuses.
-class LimitedSink final : public OutputSink {
- public:
-  explicit LimitedSink(std::size_t limit) : limit_(limit) {}
-  bool write(std::string_view piece) override {
-    if (text.size() + piece.size() > limit_) return false;
-    text.append(piece);
-    return true;
-  }
-  std::string text;
-
- private:
-  std::size_t limit_;
-};
 
 constexpr char kEscaped[] = {'&', '\'', '<', '>', '"'};
 
@@ -76,7 +36,7 @@ TEST(EscapingTest, WriteEscapedAgreesWithTheReference) {
       std::string written;
       xmltree::StringSink sink(written);
       ASSERT_TRUE(xmltree::WriteEscaped(sink, text));
-      EXPECT_EQ(written, Reference(text));
+      EXPECT_EQ(written, ReferenceEscaped(text));
     }
   }
 }
@@ -85,7 +45,7 @@ TEST(EscapingTest, WriteEscapedStopsAtARefusingSink) {
   const std::string text(3000, '&');
   LimitedSink sink(1000);
   EXPECT_FALSE(xmltree::WriteEscaped(sink, text));
-  EXPECT_EQ(sink.text, Reference(text).substr(0, sink.text.size()));
+  EXPECT_EQ(sink.text, ReferenceEscaped(text).substr(0, sink.text.size()));
 }
 
 // The writer's short values (one block) and long ones, in texts and attribute values.
@@ -110,8 +70,8 @@ TEST(EscapingTest, TheWriterEscapesEachCharacterAtEveryPlace) {
         SCOPED_TRACE(input);
         const RoundTrip written = ReadAndWriteOnce(input, {});
         ASSERT_EQ(written.error, "");
-        EXPECT_EQ(written.output, "<?xml version=\"1.0\"?><a b=\"" + Reference(value) + "\">" +
-                                      Reference(value) + "</a>");
+        EXPECT_EQ(written.output, "<?xml version=\"1.0\"?><a b=\"" + ReferenceEscaped(value) +
+                                      "\">" + ReferenceEscaped(value) + "</a>");
       }
     }
   }
@@ -133,7 +93,7 @@ TEST(EscapingTest, ACDataSectionMadeTextIsEscaped) {
     ASSERT_EQ(cdata.kind(), xmltree::NodeKind::CData);
     parsed.document->makeText(cdata);
     EXPECT_EQ(xmltree::OutputDocument(parsed.document->root()).text,
-              "<?xml version=\"1.0\"?><a>" + Reference(body) + "</a>");
+              "<?xml version=\"1.0\"?><a>" + ReferenceEscaped(body) + "</a>");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "written_text.h"
 #include "read_write.h"
 #include "text/utf8.h"
 
@@ -90,33 +91,6 @@ Text RandomText(std::mt19937& random) {
   return text;
 }
 
-// The writer's form of character data.
-std::string Escaped(const std::string& characters) {
-  std::string out;
-  for (char c : characters) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&#34;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
   std::mt19937 random(5);
   for (int round = 0; round < 300; ++round) {
@@ -140,7 +114,7 @@ TEST(TextCharacters, AreTestedAsThePlainRuleSays) {
     // Good character data comes out as the characters it stands for, escaped.
     if (refusal.empty()) {
       EXPECT_EQ(ReadAndWrite(inputs[0]).output,
-                "<?xml version=\"1.0\"?><r>" + Escaped(text.characters) + "</r>");
+                "<?xml version=\"1.0\"?><r>" + ReferenceEscaped(text.characters) + "</r>");
     }
   }
 }
