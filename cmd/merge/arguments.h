@@ -49,12 +49,12 @@ struct Arguments {
   // What is written: from --format, else the extension of --out or -o; SVG for standard output
   // and for a name of -o without an extension (a device, a pipe).
   OutputKind kind = OutputKind::Svg;
-  std::optional<double> dpi;                // --dpi N
-  std::optional<std::string> background;    // --background COLOUR
-  std::vector<std::string> fontFolders;     // --fonts DIR, each time given
-  unsigned jobs = 0;                        // -j N; 0 for the default
-  std::optional<Shard> shard;               // --shard I/N
-  std::optional<std::string> manifest;      // --manifest FILE
+  std::optional<double> dpi;              // --dpi N
+  std::optional<std::string> background;  // --background COLOUR
+  std::vector<std::string> fontFolders;   // --fonts DIR, each time given
+  unsigned jobs = 0;                      // -j N; 0 for the default
+  std::optional<Shard> shard;             // --shard I/N
+  std::optional<std::string> manifest;    // --manifest FILE
 };
 
 struct ParsedArguments {

@@ -13,8 +13,7 @@ class Manifest {
  public:
   // Adds a line. In the path a tab, a line feed, a carriage return and a backslash are written
   // as \t, \n, \r and \\, so that a line is always one row.
-  void add(std::uint64_t row, std::string_view path, std::uint64_t bytes,
-           std::string_view sha256);
+  void add(std::uint64_t row, std::string_view path, std::uint64_t bytes, std::string_view sha256);
 
   [[nodiscard]] const std::string& text() const noexcept { return text_; }
 

@@ -35,7 +35,7 @@ using TakeRow = std::function<bool(std::size_t item, RowResult& result)>;
 // allocation while making an item becomes that item's OutOfMemory error; one thrown by `take`
 // passes, once every worker has stopped. When a thread cannot be started, those that could do
 // the work (the calling thread, when none could).
-void RunInOrder(std::size_t count, std::size_t workers, std::size_t window,
-                               const MakeRow& make, const TakeRow& take);
+void RunInOrder(std::size_t count, std::size_t workers, std::size_t window, const MakeRow& make,
+                const TakeRow& take);
 
 }  // namespace svgfill::merge

@@ -200,8 +200,9 @@ std::string CheckReport(const filler::Template& filled, const MergePlan& plan,
   if (plan.rows != nullptr && findings.empty()) {
     const std::size_t written = Written(plan);
     const std::string kind =
-        IsDrawn(output.kind) ? " (" + std::string(output.kind == OutputKind::Pdf ? "PDF" : "PNG") + ")"
-                             : std::string();
+        IsDrawn(output.kind)
+            ? " (" + std::string(output.kind == OutputKind::Pdf ? "PDF" : "PNG") + ")"
+            : std::string();
     out += plan.book ? "a merge would write one PDF of " + Count(written, "page", "pages") + "\n"
                      : "a merge would write " + Count(written, "file", "files") + kind + "\n";
   } else if (plan.rows == nullptr && findings.empty()) {
@@ -307,8 +308,8 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     }
     out += "]";
   }
-  out += ",\"output\":{\"kind\":\"" + std::string(NameOf(output.kind)) + "\",\"onePdf\":" +
-         (plan.book ? "true" : "false") + "}";
+  out += ",\"output\":{\"kind\":\"" + std::string(NameOf(output.kind)) +
+         "\",\"onePdf\":" + (plan.book ? "true" : "false") + "}";
   out += ",\"missingFonts\":[";
   for (std::size_t i = 0; i < output.missingFonts.size(); ++i) {
     if (i > 0) out += ",";

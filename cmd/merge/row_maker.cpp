@@ -45,9 +45,9 @@ void RowMaker::make(std::size_t item, RowResult& result) {
     if (err.kind() == ErrorKind::OutOfMemory) {
       result.err = err;
     } else {
-      result.err = Error(err.kind() == ErrorKind::Render ? ErrorKind::Render
-                                                          : ErrorKind::InvalidArgument,
-                         rows.name + ": " + rows.place(row) + ": " + UserMessage(err));
+      result.err =
+          Error(err.kind() == ErrorKind::Render ? ErrorKind::Render : ErrorKind::InvalidArgument,
+                rows.name + ": " + rows.place(row) + ": " + UserMessage(err));
     }
   };
   for (std::size_t c = 0; c < rows.columns.size(); ++c) {

@@ -247,7 +247,8 @@ Error CheckWritableFile(const std::string& path) {
     return cmd::FileError("open", path, EISDIR);
   }
   const std::string folder = FolderOf(path);
-  Descriptor opened(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor opened(
+      ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!opened.valid()) return cmd::FileError("open", path, errno);
   return {};
 }
@@ -268,7 +269,8 @@ void CheckOutput(const Arguments& args, const std::vector<std::string>& missingF
     }
   }
   if (args.manifest) {
-    if (Error err = CheckWritableFile(*args.manifest)) findings.add("--manifest: " + UserMessage(err));
+    if (Error err = CheckWritableFile(*args.manifest))
+      findings.add("--manifest: " + UserMessage(err));
   }
 }
 
@@ -505,8 +507,8 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
         return false;
       }
       const std::string& bytes = result.bytes;
-      if (Error err = files.write(place, path,
-                                  [&bytes](OutputSink& sink) { return sink.write(bytes); })) {
+      if (Error err =
+              files.write(place, path, [&bytes](OutputSink& sink) { return sink.write(bytes); })) {
         failed = std::move(err);
         return false;
       }
@@ -553,7 +555,8 @@ int Run(const Arguments& args) {
                        "tells)"));
   }
   for (const std::string& folder : args.fontFolders) {
-    if (Error err = render::AddFontFolder(folder)) return Fail(Refuse("--fonts: " + UserMessage(err)));
+    if (Error err = render::AddFontFolder(folder))
+      return Fail(Refuse("--fonts: " + UserMessage(err)));
   }
   MergePlan plan;
   plan.templatePath = args.templatePath;

@@ -26,7 +26,7 @@ class Sha256 {
 
   std::array<std::uint32_t, 8> state_{};
   std::array<unsigned char, 64> block_{};
-  std::size_t used_ = 0;  // bytes of block_ in use
+  std::size_t used_ = 0;      // bytes of block_ in use
   std::uint64_t length_ = 0;  // bytes added in all
 };
 
