@@ -525,7 +525,8 @@ Print-ready output:
   --fonts DIR               draw with the fonts in DIR too, for this run alone
                             (may be given more than once)
   -j, --jobs N              fill and draw on N threads (default: every online
-                            core; 1 for .svg); files and pages as with -j 1
+                            core; 2 for one PDF, 1 for .svg); files and pages
+                            come out as with -j 1
   --shard I/N               merge the I-th of N contiguous slices of the rows
                             (1/4 to 4/4), to share a merge among machines
   --manifest FILE           write a line per row: its number, path, bytes and

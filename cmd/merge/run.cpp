@@ -358,10 +358,15 @@ void ApplyShard(const Arguments& args, MergePlan& plan) {
   plan.shardEnd = slice(args.shard->index);
 }
 
-// The threads that fill and draw: -j, or every usable core for drawn output. An SVG document
-// costs less to fill and write than to hand between threads, so .svg takes one by default.
-std::size_t ThreadsFor(const Arguments& args, std::size_t rows) {
-  std::size_t threads = args.jobs != 0 ? args.jobs : IsDrawn(args.kind) ? UsableCores() : 1;
+// The threads that fill and draw: -j, or by default every usable core for a file per row. An
+// SVG document costs less to fill and write than to hand between threads, so .svg takes one;
+// the pages of one PDF are drawn in order on the writing thread, so a book takes two, one
+// filling and reading rows while the other draws (more gained nothing when measured).
+std::size_t ThreadsFor(const Arguments& args, bool book, std::size_t rows) {
+  std::size_t threads = args.jobs;
+  if (threads == 0) {
+    threads = !IsDrawn(args.kind) ? 1 : book ? std::min(2u, UsableCores()) : UsableCores();
+  }
   return std::max<std::size_t>(1, std::min(threads, rows));
 }
 
@@ -428,7 +433,7 @@ int WriteDocumentPerRow(const Arguments& args, MergePlan& plan) {
   }
   PrintFindings(findings);
 
-  const std::size_t threads = ThreadsFor(args, todo.size());
+  const std::size_t threads = ThreadsFor(args, plan.book, todo.size());
   if (threads > 1 && IsDrawn(args.kind)) KeepFreedMemory();
   // Each thread's maker, made by that thread as it starts: the first with the template read.
   std::vector<std::unique_ptr<RowMaker>> makers(threads);

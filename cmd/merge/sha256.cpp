@@ -99,7 +99,8 @@ std::string Sha256::hexDigest() {
     used_ = 0;
   }
   std::memset(block_.data() + used_, 0, 56 - used_);
-  for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+  for (std::size_t i = 0; i < 8; ++i)
+    block_[56 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
   compress(block_.data());
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
