@@ -15,7 +15,7 @@
 #include "charset/charset.h"
 #include "charset/charset_tables.h"
 #include "sources.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

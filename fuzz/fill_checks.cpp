@@ -7,7 +7,7 @@
 #include "sources.h"
 #include "svgfill/filler/fill.h"
 #include "svgfill/xmltree/document.h"
-#include "text_check.h"
+#include "text/text_check.h"
 
 namespace svgfill::fuzzing {
 

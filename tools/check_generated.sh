@@ -9,7 +9,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 python3 tools/gen_unicode_tables.py "$data/xml10/char-classes.txt" "$data/unicode" \
   "$scratch/unicode_tables.cpp"
-cmp "$scratch/unicode_tables.cpp" xmltree/src/unicode_tables.cpp
+cmp "$scratch/unicode_tables.cpp" xmltree/src/text/unicode_tables.cpp
 
 mkdir -p "$scratch/charset"
 python3 tools/gen_charset_tables.py "$data/whatwg-encoding" --ucd "$data/unicode" \

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace svgfill::xmltree::charset::testing {
 

@@ -3,6 +3,7 @@
 // succeeds (counting_allocator.h); nothing may be thrown and nothing else may go wrong.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -329,6 +330,72 @@ TEST(OutOfMemory, WriteDocumentTellsItsMemoryFromARefusingSink) {
   EXPECT_EQ(refused.message(), "the output refused the document");
   HeldSink alsoRefusing(100);
   EXPECT_FALSE(xmltree::OutputDocument(root, alsoRefusing));
+}
+
+}  // namespace
+}  // namespace svgfill::testing
+
+namespace svgfill::testing {
+namespace {
+
+// The Document's edits, failed from each allocation on in turn: each makes its change whole or
+// says so and leaves the tree as it was.
+TEST(OutOfMemory, DocumentEditsChangeTheTreeWholeOrNotAtAll) {
+  const std::string input = "<r a=\"1\"><t>text</t></r>";
+  struct Edit {
+    const char* name;
+    std::function<Error(xmltree::Document&, xmltree::XmlNode r)> apply;
+    std::string written;
+  };
+  const std::string longText(100, 'x');
+  const std::vector<xmltree::XmlAttr> added = {{"", "b", "2", ""}, {"", "c", "3", ""}};
+  const std::vector<Edit> edits = {
+      {"set a text",
+       [&](xmltree::Document& d, xmltree::XmlNode r) {
+         return d.setData(r.firstChild().firstChild(), longText);
+       },
+       kDecl + "<r a=\"1\"><t>" + longText + "</t></r>"},
+      {"rename",
+       [](xmltree::Document& d, xmltree::XmlNode r) { return d.setData(r, "a-new-name"); },
+       kDecl + "<a-new-name a=\"1\"><t>text</t></a-new-name>"},
+      {"set an attribute",
+       [&](xmltree::Document& d, xmltree::XmlNode r) {
+         return d.setAttribute(r, {"", "a", longText, ""});
+       },
+       kDecl + "<r a=\"" + longText + "\"><t>text</t></r>"},
+      {"add attributes",
+       [&](xmltree::Document& d, xmltree::XmlNode r) { return d.appendAttributes(r, added); },
+       kDecl + "<r a=\"1\" b=\"2\" c=\"3\"><t>text</t></r>"},
+      {"append a child",
+       [&](xmltree::Document& d, xmltree::XmlNode r) {
+         return d.appendChild(r, xmltree::NodeKind::Comment, longText) ? Error()
+                                                                       : OutOfMemoryError();
+       },
+       kDecl + "<r a=\"1\"><t>text</t><!--" + longText + "--></r>"},
+  };
+  for (const Edit& edit : edits) {
+    for (std::size_t allowed = 0;; ++allowed) {
+      ASSERT_LT(allowed, 1000u) << edit.name;
+      SplitSource source(input);
+      xmltree::ParseResult parsed = xmltree::ParseDocument(source);
+      ASSERT_FALSE(parsed.err);
+      xmltree::Document& doc = *parsed.document;
+      xmltree::XmlNode r = doc.root().firstChild().nextSibling();
+      ASSERT_EQ(r.data(), "r");
+      const std::uint32_t nodes = doc.nodeCount();
+      FailAllocationsAfter(allowed);
+      const Error err = edit.apply(doc, r);
+      AllowAllocations();
+      const std::string written = xmltree::OutputDocument(doc.root()).text;
+      if (!err) {
+        EXPECT_EQ(written, edit.written) << edit.name << " allowed " << allowed;
+        break;
+      }
+      EXPECT_EQ(err.kind(), ErrorKind::OutOfMemory) << edit.name;
+      EXPECT_EQ(written, kDecl + input.substr(0, 9) + "<t>text</t></r>") << edit.name << allowed;
+      EXPECT_EQ(doc.nodeCount(), nodes) << edit.name << " allowed " << allowed;
+    }
+  }
 }
 
 }  // namespace

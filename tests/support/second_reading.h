@@ -7,7 +7,7 @@
 
 #include "sources.h"
 #include "svgfill/xmltree/document.h"
-#include "text_check.h"
+#include "svgfill/xmltree/names.h"
 
 namespace svgfill::testing {
 

@@ -1,6 +1,6 @@
 // The attribute list's one owner: lists made by the edits' builder, read by the view, and the
 // xml:space rule over a list, which the element's setting follows after every edit too.
-#include "attr_list.h"
+#include "tree/attr_list.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,8 @@ TEST(AttrListTest, EditsKeepTheElementsSpaceSetting) {
     XmlAttr attr{colon == std::string_view::npos ? "" : name.substr(0, colon),
                  colon == std::string_view::npos ? name : name.substr(colon + 1), c.value,
                  colon == std::string_view::npos ? "" : "http://www.w3.org/XML/1998/namespace"};
-    doc.setAttribute(g, attr);
-    doc.setAttribute(g, attr);  // twice: the edit's memory is reused
+    ASSERT_FALSE(doc.setAttribute(g, attr));
+    ASSERT_FALSE(doc.setAttribute(g, attr));  // twice: the edit's memory is reused
     EXPECT_EQ(OutputDocument(doc.root()).text, c.written) << c.input;
   }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "byte_block_scalar.h"
-#include "byte_scan.h"
+#include "simd/byte_block_scalar.h"
+#include "simd/byte_scan.h"
 
 namespace svgfill::xmltree::scan {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "quote.h"
-#include "text_check.h"
-#include "unicode_tables.h"
+#include "svgfill/xmltree/names.h"
+#include "text/text_check.h"
+#include "text/unicode_tables.h"
 
 namespace svgfill::testing {
 namespace {

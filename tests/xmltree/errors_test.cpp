@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "read_write.h"
-#include "tokenizer.h"
+#include "read/tokenizer.h"
 
 namespace svgfill::testing {
 namespace {

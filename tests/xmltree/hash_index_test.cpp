@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hash_index.h"
-#include "name_table.h"
+#include "tree/hash_index.h"
+#include "tree/name_table.h"
 
 namespace svgfill::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "arena.h"
-#include "known_names.h"
-#include "name_table.h"
-#include "text_check.h"
+#include "tree/arena.h"
+#include "tree/known_names.h"
+#include "tree/name_table.h"
+#include "text/text_check.h"
 
 namespace svgfill::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document_storage.h"
+#include "tree/document_storage.h"
 #include "sources.h"
 #include "svgfill/xmltree/document.h"
 
@@ -44,8 +44,8 @@ TEST(ReleasingWriter, ChangedTextsAreWrittenAsChanged) {
   std::unique_ptr<xmltree::Document> doc = Read(input);
   xmltree::XmlNode first = doc->root().firstChild().nextSibling().firstChild();
   ASSERT_EQ(first.data(), "p");
-  doc->setAttribute(first, {"", "a", "changed", ""});
-  doc->setData(first.firstChild(), "new text");
+  ASSERT_FALSE(doc->setAttribute(first, {"", "a", "changed", ""}));
+  ASSERT_FALSE(doc->setData(first.firstChild(), "new text"));
   std::string plain = xmltree::OutputDocument(doc->root()).text;
   std::string released = xmltree::OutputAndReleaseDocument(std::move(doc)).text;
   EXPECT_TRUE(released == plain);
@@ -61,8 +61,9 @@ TEST(ReleasingWriter, TextOutOfReadingOrderTurnsReleasingOff) {
   xmltree::XmlNode last = doc->root().firstChild().nextSibling().lastChild().prevSibling();
   ASSERT_EQ(first.data(), "p");
   ASSERT_EQ(last.data(), "p");
-  ASSERT_GT(doc->storage().texts.blockCount(), 2u);
-  doc->nodes[last.index()].text = doc->nodes[first.index()].text;
+  xmltree::DocumentStorage& storage = xmltree::StorageOf(*doc);
+  ASSERT_GT(storage.texts.blockCount(), 2u);
+  storage.nodes[last.index()].text = storage.nodes[first.index()].text;
   std::string plain = xmltree::OutputDocument(doc->root()).text;
   std::string released = xmltree::OutputAndReleaseDocument(std::move(doc)).text;
   EXPECT_EQ(released.size(), plain.size());

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "read_write.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace svgfill::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "read_write.h"
-#include "system_blocks.h"
-#include "text_store.h"
+#include "tree/system_blocks.h"
+#include "tree/text_store.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "document_storage.h"
-#include "input_buffer.h"
+#include "svgfill/xmltree/document.h"
+#include "tree/document_storage.h"
+#include "read/input_buffer.h"
 #include "sources.h"
-#include "tokenizer.h"
+#include "read/tokenizer.h"
 
 namespace svgfill::testing {
 namespace {
@@ -16,18 +17,18 @@ using xmltree::XmlTokenizer;
 using xmltree::XmlTokenKind;
 
 struct Reader {
-  explicit Reader(SplitSource& source) : input(source), tokenizer(input, doc.storage()) {}
+  explicit Reader(SplitSource& source) : input(source), tokenizer(input, xmltree::StorageOf(doc)) {}
   XmlTokenizer::Status next() {
     XmlTokenizer::Status status = tokenizer.readToken();
     // A start tag's attribute list waits for the builder to complete it.
     const xmltree::XmlToken& t = tokenizer.token();
     if (status == XmlTokenizer::Status::Token && t.kind == XmlTokenKind::StartTag &&
         !t.attributes.empty()) {
-      doc.storage().texts.close(t.listEnd);
+      xmltree::StorageOf(doc).texts.close(t.listEnd);
     }
     return status;
   }
-  std::string_view name(xmltree::NameId id) const { return doc.storage().names.text(id); }
+  std::string_view name(xmltree::NameId id) const { return xmltree::StorageOf(doc).names.text(id); }
   std::string_view text() const { return xmltree::ReadStoredText(tokenizer.token().text).text; }
 
   xmltree::Document doc;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "utf8.h"
-#include "utf8_blocks.h"
-#include "utf8_check.h"
+#include "text/utf8.h"
+#include "simd/utf8_blocks.h"
+#include "simd/utf8_check.h"
 
 namespace svgfill::testing {
 namespace {

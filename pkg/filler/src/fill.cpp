@@ -35,7 +35,9 @@ Filled ReadAndFill(ByteSource& svg, const FillTable& data) {
   for (const auto& [key, value] : data) {
     SelectResult selected = SelectByLabel(doc.root(), key);
     if (selected.err) return {std::move(parsed.document), std::move(selected.err)};
-    for (xmltree::XmlNode node : selected.nodes) doc.setData(node, value);
+    for (xmltree::XmlNode node : selected.nodes) {
+      if (Error err = doc.setData(node, value)) return {nullptr, std::move(err)};
+    }
   }
   return {std::move(parsed.document), {}};
 }

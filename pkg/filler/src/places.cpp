@@ -8,14 +8,17 @@
 #include <utility>
 
 #include "action_check.h"
+#include "edit_checks.h"
+#include "tree_reading.h"
 #include "text_target.h"
 #include "svgfill/xmltree/names.h"
+#include "svgfill/xmltree/walk.h"
 
 namespace svgfill::filler {
 
 namespace {
 
-using edits::NodeRef;
+using xmltree::XmlNode;
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
@@ -24,7 +27,7 @@ constexpr std::string_view kSodipodiNamespace =
     "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 
 // An attribute that links an element to what it shows: href, or href in XLink's namespace.
-bool IsLinkAttribute(const edits::AttributeView& a) {
+bool IsLinkAttribute(const reading::AttributeView& a) {
   return a.local == "href" &&
          (a.prefix.empty() || a.namespaceUri == kXlinkNamespace || a.prefix == "xlink");
 }
@@ -36,7 +39,7 @@ std::string_view IdStem(std::string_view id) {
   return id.substr(0, end);
 }
 
-bool IsLabelAttribute(const edits::AttributeView& a) {
+bool IsLabelAttribute(const reading::AttributeView& a) {
   if (a.local != "label") return false;
   // The prefix "inkscape" counts whatever it is bound to, as for svgfill's own fill.
   return a.namespaceUri == kInkscapeNamespace || a.prefix == "inkscape";
@@ -152,7 +155,7 @@ bool StyleSets(std::string_view style, std::string_view property) {
   return false;
 }
 
-std::string ElementName(NodeRef element) {
+std::string ElementName(XmlNode element) {
   std::string name(element.prefix());
   if (!name.empty()) name += ':';
   name += element.data();
@@ -183,28 +186,28 @@ class PlaceFinder {
   }
 
   Places run() {
-    edits::DocumentWalk walk(edits::Root(doc_));
+    xmltree::DocumentWalk walk(doc_.root());
     while (walk.next()) {
-      NodeRef node = walk.node();
+      XmlNode node = walk.node();
       if (walk.closing()) {
         close(node);
-      } else if (edits::IsElement(node)) {
+      } else if ((node.kind() == xmltree::NodeKind::Element)) {
         if (!open(node)) {
           Places failed;
           failed.err = std::move(err_);
           return failed;
         }
-      } else if (hasTextActions_ && edits::IsCharacterData(node)) {
+      } else if (hasTextActions_ && reading::IsCharacterData(node)) {
         targets_.text(node);
       }
     }
     Places result;
     std::vector<TextPlace> texts;
-    std::vector<NodeRef> hosts;
+    std::vector<XmlNode> hosts;
     targets_.finish(idStems_, texts, result.layouts, hosts, result.dropped);
-    std::vector<NodeRef> linesNodes;
+    std::vector<XmlNode> linesNodes;
     linesNodes.reserve(hosts.size());
-    for (NodeRef host : hosts) linesNodes.push_back(edits::AppendText(doc_, host));
+    for (XmlNode host : hosts) linesNodes.push_back(MustAppendText(doc_, host));
     for (const TextPlace& t : texts) {
       if (t.layout == kNoLayout) {
         found_.push_back({t.action, {t.node, 0, PlaceKind::Text, 0}});
@@ -236,7 +239,7 @@ class PlaceFinder {
     std::size_t bindingsPushed = 0;
   };
 
-  bool open(NodeRef element) {
+  bool open(XmlNode element) {
     OpenElement frame;
     std::string_view idValue;
     bool hasLabel = false;
@@ -245,8 +248,8 @@ class PlaceFinder {
     textActions_.clear();
     attributeActions_.clear();
     styleActions_.clear();
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     while (attributes.next(a)) {
       if (a.prefix == "xmlns") {
         auto binding = bindings_.find(a.local);
@@ -319,7 +322,7 @@ class PlaceFinder {
     return true;
   }
 
-  void noteLabel(std::string_view label, NodeRef element) {
+  void noteLabel(std::string_view label, XmlNode element) {
     auto [entry, isNew] = labelIndex_.try_emplace(label, labels_.size());
     if (isNew) labels_.push_back({std::string(label), 0, {}});
     LabelFacts& facts = labels_[entry->second];
@@ -331,7 +334,7 @@ class PlaceFinder {
     facts.elementNames.push_back(std::move(name));
   }
 
-  void noteId(std::string_view id, NodeRef element) {
+  void noteId(std::string_view id, XmlNode element) {
     auto entry = byLabel_.find(id);
     if (entry == byLabel_.end()) return;
     for (std::uint32_t action : entry->second) {
@@ -341,10 +344,10 @@ class PlaceFinder {
   }
 
   // An attribute action that the element's own style overrides is noted with that style.
-  void noteStyles(NodeRef element) {
+  void noteStyles(XmlNode element) {
     std::string_view style;
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     bool found = false;
     while (attributes.next(a)) {
       if (a.local == "style" && a.prefix.empty()) {
@@ -364,12 +367,12 @@ class PlaceFinder {
   }
 
   // The element as the drawer sees it, one place for all the Code actions that reach it.
-  void noteDrawn(NodeRef element) {
+  void noteDrawn(XmlNode element) {
     DrawnPlace place;
     place.elementName = ElementName(element);
     place.prefix = std::string(element.prefix());
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     while (attributes.next(a)) {
       std::string name(a.prefix);
       if (!name.empty()) name += ':';
@@ -386,10 +389,10 @@ class PlaceFinder {
   }
 
   // Inkscape's page colour, which a code's background takes.
-  void notePageColour(NodeRef element) {
+  void notePageColour(XmlNode element) {
     if (element.namespaceUri() != kSodipodiNamespace && element.prefix() != "sodipodi") return;
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     while (attributes.next(a)) {
       if (a.prefix.empty() && a.local == "pagecolor" && !hasPageColour_) {
         pageColour_ = std::string(a.value);
@@ -400,14 +403,14 @@ class PlaceFinder {
 
   // The links of an image that no action sets: the template's own, which a merge may point
   // elsewhere.
-  void noteImageLinks(NodeRef element) {
+  void noteImageLinks(XmlNode element) {
     std::string_view id;
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     while (attributes.next(a)) {
       if (a.local == "id" && a.prefix.empty()) id = a.value;
     }
-    edits::AttributeCursor links(element);
+    reading::AttributeCursor links(element);
     while (links.next(a)) {
       if (!IsLinkAttribute(a)) continue;
       if (std::find(placedHere_.begin(), placedHere_.end(), a.index) != placedHere_.end()) continue;
@@ -430,7 +433,7 @@ class PlaceFinder {
                          " is not declared on the element or an ancestor");
         return false;
       }
-      added_.push_back({prefix, local, uri});
+      added_.push_back({prefix, local, {}, uri});  // an empty value, set row by row
     }
     slot = at->second;
     return true;
@@ -439,10 +442,10 @@ class PlaceFinder {
   // Each attribute action finds the element's attributes of its name, or adds one; a link (href
   // or xlink:href) finds either, so that an element never gets a second link. Style actions
   // share the element's style attribute. All that this element gets are added at once.
-  bool placeAttributes(NodeRef element) {
+  bool placeAttributes(XmlNode element) {
     existing_.clear();
-    edits::AttributeCursor attributes(element);
-    edits::AttributeView a;
+    reading::AttributeCursor attributes(element);
+    reading::AttributeView a;
     std::string_view style;
     while (attributes.next(a)) {
       existing_.push_back({{a.prefix, a.local}, a.index});
@@ -459,7 +462,7 @@ class PlaceFinder {
       if (name.first.empty() && name.second == "style") wholeStyle = true;
       bool any = false;
       if (link) {
-        edits::AttributeCursor links(element);
+        reading::AttributeCursor links(element);
         while (links.next(a)) {
           if (!IsLinkAttribute(a)) continue;
           found_.push_back({id, {element, a.index, PlaceKind::Attribute, 0}});
@@ -510,7 +513,7 @@ class PlaceFinder {
         found_.push_back({id, {element, slot, PlaceKind::Style, group}});
       }
     }
-    if (!added_.empty()) (void)edits::AddAttributes(doc_, element, added_);
+    if (!added_.empty()) MustAddAttributes(doc_, element, added_);
     return true;
   }
 
@@ -526,7 +529,7 @@ class PlaceFinder {
     return true;
   }
 
-  void close(NodeRef element) {
+  void close(XmlNode element) {
     OpenElement frame = open_.back();
     open_.pop_back();
     for (std::size_t i = 0; i < frame.bindingsPushed; ++i) {
@@ -553,7 +556,7 @@ class PlaceFinder {
   std::unordered_map<std::string_view, std::vector<std::uint32_t>> byLabel_;
   std::vector<QualifiedName> names_;  // each attribute action's name, split
   // Marks the last element each action took, so that no element is taken twice in a row.
-  std::vector<NodeRef> lastNode_;
+  std::vector<XmlNode> lastNode_;
   // The namespaces bound to each prefix that an attribute action names, innermost last.
   std::unordered_map<std::string_view, std::vector<std::string_view>> bindings_;
   std::vector<std::vector<std::string_view>*> pushed_;
@@ -565,7 +568,7 @@ class PlaceFinder {
   std::vector<std::uint32_t> attributeActions_;
   std::vector<std::uint32_t> styleActions_;
   std::vector<std::pair<std::pair<std::string_view, std::string_view>, std::size_t>> existing_;
-  std::vector<edits::NewAttribute> added_;
+  std::vector<xmltree::XmlAttr> added_;
   std::unordered_map<std::string_view, std::size_t> addedIndex_;
   std::vector<std::size_t> placedHere_;  // the current element's links that actions set
   std::vector<Found> found_;

@@ -13,7 +13,6 @@
 #include "svgfill/filler/drawer.h"
 #include "svgfill/filler/template_facts.h"
 #include "svgfill/xmltree/document.h"
-#include "tree_edits.h"
 
 namespace svgfill::filler {
 
@@ -29,7 +28,7 @@ enum class PlaceKind : std::uint8_t {
 };
 
 struct Place {
-  edits::NodeRef node;
+  xmltree::XmlNode node;
   std::size_t attribute = 0;
   PlaceKind kind = PlaceKind::Name;
   std::uint32_t group = 0;
@@ -37,7 +36,7 @@ struct Place {
 
 // A link of an image element that no action sets.
 struct ImageLinkPlace {
-  edits::NodeRef element;
+  xmltree::XmlNode element;
   std::size_t attribute = 0;
 };
 
@@ -48,7 +47,7 @@ struct Places {
   std::vector<ActionFacts> facts;   // one per action
   std::vector<StyleEdit> styles;
   std::vector<LineLayout> layouts;
-  std::vector<edits::NodeRef> dropped;  // lines that no document has
+  std::vector<xmltree::XmlNode> dropped;  // lines that no document has
   std::vector<ImageLinkPlace> imageLinks;
   std::vector<ImageLinkFacts> imageLinkFacts;  // one per image link
   std::vector<DrawnPlace> drawn;

@@ -13,7 +13,8 @@
 #include "svgfill/xmltree/document.h"
 #include "svgfill/xmltree/names.h"
 #include "svgfill/xmltree/sinks.h"
-#include "tree_edits.h"
+#include "edit_checks.h"
+#include "tree_reading.h"
 
 namespace svgfill::filler {
 
@@ -34,7 +35,7 @@ enum class SlotKind : unsigned char {
 struct Slot {
   SlotKind kind;
   std::uint32_t action;
-  edits::NodeRef node;
+  xmltree::XmlNode node;
   std::size_t attribute;
   std::uint32_t group;  // Style: the style edit; Lines: the layout
 };
@@ -164,20 +165,20 @@ void Apply(Template::State& s) {
     const std::string_view value = s.views[slot.action];
     switch (slot.kind) {
       case SlotKind::Name:
-        edits::SetName(slot.node, value);
+        MustEdit(slot.node, value);
         break;
       case SlotKind::TextValue:
-        edits::SetText(slot.node, value);
+        MustEdit(slot.node, value);
         break;
       case SlotKind::FirstLine:
-        edits::SetText(slot.node, FirstLine(value));
+        MustEdit(slot.node, FirstLine(value));
         break;
       case SlotKind::AttributeValue:
-        edits::SetAttributeValue(slot.node, slot.attribute, value);
+        MustEditAttribute(slot.node, slot.attribute, value);
         break;
       case SlotKind::Style:
         s.places.styles[slot.group].compose(s.views, s.composed);
-        edits::SetAttributeValue(slot.node, slot.attribute, s.composed);
+        MustEditAttribute(slot.node, slot.attribute, s.composed);
         break;
       case SlotKind::Lines:
       case SlotKind::Drawn:
@@ -190,14 +191,14 @@ void Apply(Template::State& s) {
 void MarkGenerated(Template::State& s) {
   for (std::uint32_t i = 0; i < s.slots.size(); ++i) {
     if (s.slots[i].kind == SlotKind::Lines) {
-      edits::SetText(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Generated));
+      MustEdit(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Generated));
     }
     if (s.slots[i].kind == SlotKind::Drawn) {
-      edits::SetName(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Replaced));
+      MustEdit(s.slots[i].node, CutOutput::Marker(i, CutOutput::Form::Replaced));
     }
   }
   for (std::uint32_t i = 0; i < s.places.dropped.size(); ++i) {
-    edits::SetName(s.places.dropped[i], CutOutput::Marker(i, CutOutput::Form::Dropped));
+    MustEdit(s.places.dropped[i], CutOutput::Marker(i, CutOutput::Form::Dropped));
   }
 }
 
@@ -213,17 +214,17 @@ bool CutTemplate(Template::State& s) {
     Slot& slot = s.slots[i];
     switch (slot.kind) {
       case SlotKind::Name:
-        edits::SetName(slot.node, CutOutput::Marker(i, CutOutput::Form::Raw));
+        MustEdit(slot.node, CutOutput::Marker(i, CutOutput::Form::Raw));
         pieces += 2;
         continue;
       case SlotKind::TextValue:
       case SlotKind::FirstLine:
-        edits::SetText(slot.node, CutOutput::Marker(i, CutOutput::Form::Escaped));
+        MustEdit(slot.node, CutOutput::Marker(i, CutOutput::Form::Escaped));
         break;
       case SlotKind::AttributeValue:
       case SlotKind::Style:
-        edits::SetAttributeValue(slot.node, slot.attribute,
-                                 CutOutput::Marker(i, CutOutput::Form::Escaped));
+        MustEditAttribute(slot.node, slot.attribute,
+                          CutOutput::Marker(i, CutOutput::Form::Escaped));
         break;
       case SlotKind::Lines:
       case SlotKind::Drawn:
@@ -233,7 +234,7 @@ bool CutTemplate(Template::State& s) {
   }
   std::string written;
   xmltree::StringSink sink(written);
-  if (!edits::WriteTree(*s.doc, sink)) return false;
+  if (!xmltree::OutputDocument((*s.doc).root(), sink)) return false;
   return s.cut.cut(written, s.slots.size(), pieces);
 }
 
@@ -316,7 +317,7 @@ TemplateResult Template::Read(ByteSource& svg, std::span<const Action> actions,
       // shows that the template's own bytes leave the markers apart.
       xmltree::StringSink sink(s.treeText);
       // A string sink refuses a piece only for want of memory.
-      if (!edits::WriteTree(*s.doc, sink)) return {nullptr, OutOfMemoryError()};
+      if (!xmltree::OutputDocument((*s.doc).root(), sink)) return {nullptr, OutOfMemoryError()};
       if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots, true)) {
         return {nullptr, Error(ErrorKind::InvalidArgument,
                                "filler: the template holds bytes like the marks of its places "
@@ -433,10 +434,11 @@ bool Template::write(OutputSink& sink) {
     }
     if (s.isCut) return s.cut.write(sink, s);
     Apply(s);
-    if (s.generatedSlots == 0 && s.places.dropped.empty()) return edits::WriteTree(*s.doc, sink);
+    if (s.generatedSlots == 0 && s.places.dropped.empty())
+      return xmltree::OutputDocument((*s.doc).root(), sink);
     s.treeText.clear();
     xmltree::StringSink text(s.treeText);
-    if (!edits::WriteTree(*s.doc, text)) return false;
+    if (!xmltree::OutputDocument((*s.doc).root(), text)) return false;
     if (!s.cut.cut(s.treeText, s.slots.size(), s.generatedSlots, true)) return false;
     return s.cut.write(sink, s);
   } catch (const std::bad_alloc&) {

@@ -1,3 +1,5 @@
+#include "edit_checks.h"
+#include "tree_reading.h"
 #include "text_target.h"
 
 #include <string>
@@ -6,7 +8,7 @@ namespace svgfill::filler {
 
 namespace {
 
-using edits::NodeRef;
+using xmltree::XmlNode;
 
 constexpr std::string_view kSodipodiNamespace =
     "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
@@ -23,9 +25,9 @@ bool IsTextContentElement(std::string_view local) {
 }
 
 // The value of the element's attribute without a prefix named `local`; false without one.
-bool PlainAttribute(NodeRef element, std::string_view local, std::string_view& value) {
-  edits::AttributeCursor attributes(element);
-  edits::AttributeView a;
+bool PlainAttribute(XmlNode element, std::string_view local, std::string_view& value) {
+  reading::AttributeCursor attributes(element);
+  reading::AttributeView a;
   while (attributes.next(a)) {
     if (a.prefix.empty() && a.local == local) {
       value = a.value;
@@ -36,10 +38,10 @@ bool PlainAttribute(NodeRef element, std::string_view local, std::string_view& v
 }
 
 // Inkscape's line of a text: a tspan with sodipodi:role="line".
-bool IsInkscapeLine(NodeRef element) {
+bool IsInkscapeLine(XmlNode element) {
   if (element.data() != "tspan") return false;
-  edits::AttributeCursor attributes(element);
-  edits::AttributeView a;
+  reading::AttributeCursor attributes(element);
+  reading::AttributeView a;
   while (attributes.next(a)) {
     if (a.local == "role" && (a.namespaceUri == kSodipodiNamespace || a.prefix == "sodipodi")) {
       return a.value == "line";
@@ -64,8 +66,8 @@ std::string WrittenName(std::string_view prefix, std::string_view local) {
 bool TextTargets::hasElementChild(Frame& frame) {
   if (frame.hasElementChild < 0) {
     frame.hasElementChild = 0;
-    for (NodeRef child = frame.element.firstChild(); child; child = child.nextSibling()) {
-      if (edits::IsElement(child)) {
+    for (XmlNode child = frame.element.firstChild(); child; child = child.nextSibling()) {
+      if ((child.kind() == xmltree::NodeKind::Element)) {
         frame.hasElementChild = 1;
         break;
       }
@@ -74,7 +76,7 @@ bool TextTargets::hasElementChild(Frame& frame) {
   return frame.hasElementChild > 0;
 }
 
-void TextTargets::open(NodeRef element, std::span<const std::uint32_t> textActions) {
+void TextTargets::open(XmlNode element, std::span<const std::uint32_t> textActions) {
   Frame f;
   const Frame* up = frames_.empty() ? nullptr : &frames_.back();
   f.element = element;
@@ -127,16 +129,16 @@ void TextTargets::open(NodeRef element, std::span<const std::uint32_t> textActio
   frames_.push_back(f);
 }
 
-void TextTargets::becomeTarget(NodeRef element, std::span<const std::uint32_t> actions,
+void TextTargets::becomeTarget(XmlNode element, std::span<const std::uint32_t> actions,
                                Frame& frame) {
   frame.target = true;
   ++targetDepth_;
   const std::string_view local = element.data();
   if (local == "text" || local == "flowRoot") {
     const bool flow = local == "flowRoot";
-    NodeRef first;
-    for (NodeRef child = element.firstChild(); child; child = child.nextSibling()) {
-      if (!edits::IsElement(child)) continue;
+    XmlNode first;
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
+      if (!(child.kind() == xmltree::NodeKind::Element)) continue;
       if (flow ? child.data() != "flowPara" : !IsInkscapeLine(child)) continue;
       if (!first) {
         first = child;
@@ -153,21 +155,21 @@ void TextTargets::becomeTarget(NodeRef element, std::span<const std::uint32_t> a
   for (std::uint32_t action : actions) waiting_.push_back({action, element});
 }
 
-void TextTargets::text(NodeRef node) {
+void TextTargets::text(XmlNode node) {
   if (droppedDepth_ > 0 || frames_.empty()) return;
   Frame& where = frames_.back();
   const bool between = IsXmlSpaceOnly(node.data()) && hasElementChild(where);
   if (!between && !waiting_.empty()) {
-    edits::MakePlainText(node);
+    node.document().makeText(node);
     const std::uint32_t layout = layoutOf(node, where);
     for (const Waiting& w : waiting_) found(w.action, node, layout, where.onPath);
     waiting_.clear();
   } else if (targetDepth_ > 0) {
-    edits::MakePlainText(node);
-    edits::SetText(node, {});
+    node.document().makeText(node);
+    MustEdit(node, {});
   }
   if (!between && seekersWithCandidate_ < seekers_.size()) {
-    edits::MakePlainText(node);
+    node.document().makeText(node);
     const std::uint32_t layout = layoutOf(node, where);
     for (std::size_t i = seekersWithCandidate_; i < seekers_.size(); ++i) {
       seekers_[i].candidate = node;
@@ -178,7 +180,7 @@ void TextTargets::text(NodeRef node) {
   }
 }
 
-void TextTargets::found(std::uint32_t action, NodeRef node, std::uint32_t layout, bool onPath) {
+void TextTargets::found(std::uint32_t action, XmlNode node, std::uint32_t layout, bool onPath) {
   if (lastNode_.size() <= action) lastNode_.resize(action + 1);
   if (lastNode_[action] == node) return;
   lastNode_[action] = node;
@@ -186,7 +188,7 @@ void TextTargets::found(std::uint32_t action, NodeRef node, std::uint32_t layout
   if (onPath && facts_[action].singleLine.empty()) facts_[action].singleLine = "on a path";
 }
 
-std::uint32_t TextTargets::layoutOf(NodeRef node, const Frame& where) {
+std::uint32_t TextTargets::layoutOf(XmlNode node, const Frame& where) {
   if (!where.textElement || where.onPath) return kNoLayout;
   LayoutRequest request;
   request.textElement = where.textElement;
@@ -206,7 +208,7 @@ std::uint32_t TextTargets::layoutOf(NodeRef node, const Frame& where) {
   return at->second;
 }
 
-void TextTargets::close(NodeRef element) {
+void TextTargets::close(XmlNode element) {
   Frame f = frames_.back();
   frames_.pop_back();
   if (f.dropped) --droppedDepth_;
@@ -255,17 +257,17 @@ void TextTargets::close(NodeRef element) {
 
 void TextTargets::finish(const std::unordered_set<std::string>& idStems,
                          std::vector<TextPlace>& places, std::vector<LineLayout>& layouts,
-                         std::vector<NodeRef>& hosts, std::vector<NodeRef>& dropped) {
+                         std::vector<XmlNode>& hosts, std::vector<XmlNode>& dropped) {
   // Added after the walk, so that the walk never meets them. The actions of one scope are next
   // to each other and share its new node.
-  NodeRef scope;
-  NodeRef added;
+  XmlNode scope;
+  XmlNode added;
   std::uint32_t addedLayout = kNoLayout;
   for (std::size_t i = 0; i < textless_.size(); ++i) {
     const Waiting& w = textless_[i];
     if (w.scope != scope) {
       scope = w.scope;
-      added = edits::AppendText(doc_, scope);
+      added = MustAppendText(doc_, scope);
       addedLayout = kNoLayout;
       const LayoutRequest& request = textlessContext_[i];
       if (!request.onPath) {
@@ -289,8 +291,8 @@ void TextTargets::finish(const std::unordered_set<std::string>& idStems,
     std::string_view xText, yText;
     if (r.lineElement) {
       elementName = WrittenName(r.lineElement.prefix(), r.lineElement.data());
-      edits::AttributeCursor cursor(r.lineElement);
-      edits::AttributeView a;
+      reading::AttributeCursor cursor(r.lineElement);
+      reading::AttributeView a;
       while (cursor.next(a)) {
         attributes.push_back({WrittenName(a.prefix, a.local), std::string(a.value)});
         if (a.prefix.empty() && a.local == "x") xText = a.value;

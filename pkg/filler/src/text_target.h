@@ -19,14 +19,15 @@
 #include "line_layout.h"
 #include "svgfill/filler/template_facts.h"
 #include "svgfill/xmltree/document.h"
-#include "tree_edits.h"
+#include "edit_checks.h"
+#include "tree_reading.h"
 
 namespace svgfill::filler {
 
 // One text node that a Text action sets.
 struct TextPlace {
   std::uint32_t action;
-  edits::NodeRef node;
+  xmltree::XmlNode node;
   // Into the layouts of TextTargets::finish for a text whose value is laid out in lines;
   // kNoLayout for one that takes the value whole.
   std::uint32_t layout;
@@ -39,9 +40,9 @@ class TextTargets {
 
   // An element opens; `textActions` are the Text actions whose label it carries. Call before
   // the element's own places are found: they count only when insideDroppedLine() is false.
-  void open(edits::NodeRef element, std::span<const std::uint32_t> textActions);
-  void text(edits::NodeRef node);
-  void close(edits::NodeRef element);
+  void open(xmltree::XmlNode element, std::span<const std::uint32_t> textActions);
+  void text(xmltree::XmlNode node);
+  void close(xmltree::XmlNode element);
 
   // True while the walk is inside a line that the documents drop.
   [[nodiscard]] bool insideDroppedLine() const noexcept { return droppedDepth_ > 0; }
@@ -51,17 +52,17 @@ class TextTargets {
   // template without its final digits) with the element each one's further lines go into, as
   // its last children, and gives every place found and the dropped lines.
   void finish(const std::unordered_set<std::string>& idStems, std::vector<TextPlace>& places,
-              std::vector<LineLayout>& layouts, std::vector<edits::NodeRef>& hosts,
-              std::vector<edits::NodeRef>& dropped);
+              std::vector<LineLayout>& layouts, std::vector<xmltree::XmlNode>& hosts,
+              std::vector<xmltree::XmlNode>& dropped);
 
  private:
   struct Frame {
-    edits::NodeRef element;
+    xmltree::XmlNode element;
     FontContext font;
-    edits::NodeRef textElement;  // the nearest text or flowRoot, itself included
-    edits::NodeRef lineElement;  // the child of textElement that holds this one, itself included
-    FontContext lineFont;        // lineElement's
-    bool onPath = false;         // inside a textPath
+    xmltree::XmlNode textElement;  // the nearest text or flowRoot, itself included
+    xmltree::XmlNode lineElement;  // the child of textElement that holds this one, itself included
+    FontContext lineFont;          // lineElement's
+    bool onPath = false;           // inside a textPath
     bool dropped = false;
     bool target = false;               // the text of some action: its other text nodes become empty
     signed char hasElementChild = -1;  // found when first needed
@@ -70,26 +71,26 @@ class TextTargets {
   };
   struct Waiting {
     std::uint32_t action;
-    edits::NodeRef scope;  // the target's text node lies in it
+    xmltree::XmlNode scope;  // the target's text node lies in it
   };
   struct Seeker {
     std::uint32_t action;
-    edits::NodeRef element;    // the labelled element
-    edits::NodeRef candidate;  // its first text node, for want of a text element
+    xmltree::XmlNode element;    // the labelled element
+    xmltree::XmlNode candidate;  // its first text node, for want of a text element
     std::uint32_t candidateLayout = kNoLayout;
     bool candidateOnPath = false;
   };
   // What a text laid out in lines needs, found where its text node is.
   struct LayoutRequest {
-    edits::NodeRef textElement;
-    edits::NodeRef lineElement;  // none for a text without line elements
+    xmltree::XmlNode textElement;
+    xmltree::XmlNode lineElement;  // none for a text without line elements
     FontContext font;
     bool onPath = false;  // for a text added to a target: it takes no lines
   };
 
-  void becomeTarget(edits::NodeRef element, std::span<const std::uint32_t> actions, Frame& frame);
-  void found(std::uint32_t action, edits::NodeRef node, std::uint32_t layout, bool onPath);
-  std::uint32_t layoutOf(edits::NodeRef node, const Frame& where);
+  void becomeTarget(xmltree::XmlNode element, std::span<const std::uint32_t> actions, Frame& frame);
+  void found(std::uint32_t action, xmltree::XmlNode node, std::uint32_t layout, bool onPath);
+  std::uint32_t layoutOf(xmltree::XmlNode node, const Frame& where);
   [[nodiscard]] bool hasElementChild(Frame& frame);
 
   xmltree::Document& doc_;
@@ -101,13 +102,13 @@ class TextTargets {
   std::size_t seekersWithCandidate_ = 0;  // seekers_[0, this) have one
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> lineScopes_;  // first lines
   std::unordered_set<std::uint32_t> droppedLines_;
-  std::vector<edits::NodeRef> droppedList_;
+  std::vector<xmltree::XmlNode> droppedList_;
   std::size_t droppedDepth_ = 0;
   std::size_t targetDepth_ = 0;
   std::size_t textElements_ = 0;
   std::vector<TextPlace> places_;
-  std::vector<edits::NodeRef> lastNode_;  // each action's last place, so that none is taken twice
-  std::vector<Waiting> textless_;         // targets without a text node
+  std::vector<xmltree::XmlNode> lastNode_;  // each action's last place, so that none is taken twice
+  std::vector<Waiting> textless_;           // targets without a text node
   std::vector<LayoutRequest> textlessContext_;  // one per textless_ entry
   std::vector<LayoutRequest> requests_;
   std::unordered_map<std::uint32_t, std::uint32_t> layoutByNode_;

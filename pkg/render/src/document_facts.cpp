@@ -43,7 +43,7 @@ Error ReadDocumentFacts(std::string_view svg, DocumentFacts& facts) {
     xmltree::Document& document = *parsed.document;
     bool rootSeen = false;
     // The nodes in document order, without a walk whose depth the document sets.
-    for (std::uint32_t i = 0; i < document.nodeCount; ++i) {
+    for (std::uint32_t i = 0; i < document.nodeCount(); ++i) {
       const xmltree::XmlNode node = document.nodeAt(i);
       if (node.kind() != xmltree::NodeKind::Element) continue;
       if (!rootSeen) {

@@ -105,7 +105,7 @@ std::vector<std::string> DocumentFontFamilies(xmltree::Document& document) {
     if (family.empty()) return;
     if (seen.insert(Lower(family)).second) families.push_back(std::move(family));
   };
-  for (std::uint32_t i = 0; i < document.nodeCount; ++i) {
+  for (std::uint32_t i = 0; i < document.nodeCount(); ++i) {
     const xmltree::XmlNode node = document.nodeAt(i);
     if (node.kind() != xmltree::NodeKind::Element) continue;
     for (const xmltree::XmlAttr attr : node.attrs()) {

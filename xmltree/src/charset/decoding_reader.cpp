@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "charset/charset.h"
-#include "quote.h"
+#include "svgfill/xmltree/names.h"
 
 namespace svgfill::xmltree::charset {
 

@@ -9,8 +9,8 @@
 
 #include "charset/charset.h"
 #include "charset/charset_tables.h"
-#include "unicode_tables.h"
-#include "utf8.h"
+#include "text/unicode_tables.h"
+#include "text/utf8.h"
 
 namespace svgfill::xmltree::charset {
 namespace {

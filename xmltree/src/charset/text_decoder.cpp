@@ -2,7 +2,7 @@
 #include "svgfill/xmltree/text_decoder.h"
 
 #include "charset/charset.h"
-#include "quote.h"
+#include "svgfill/xmltree/names.h"
 
 namespace svgfill::xmltree {
 

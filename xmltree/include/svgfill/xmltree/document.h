@@ -26,11 +26,14 @@
 namespace svgfill::xmltree {
 
 struct DocumentStorage;
+namespace detail {
+struct DocumentAccess;
+}
 
 // Owns one tree: its document node, every node below and beside it, and all of their texts.
 // Destroying it releases the whole tree at once, however deep or wide. One thread at a time may
 // use a document and its nodes.
-class SVGFILL_API Document : public detail::TreeCore {
+class SVGFILL_API Document {
  public:
   Document();
   ~Document();
@@ -39,35 +42,35 @@ class SVGFILL_API Document : public detail::TreeCore {
 
   // The node of kind Document at the root of the tree.
   [[nodiscard]] XmlNode root() noexcept { return XmlNode(this, 0); }
-  // The node numbered `index` (see XmlNode::index), which must be below nodeCount.
+  // The node numbered `index` (see XmlNode::index), which must be below nodeCount().
   [[nodiscard]] XmlNode nodeAt(std::uint32_t index) noexcept { return XmlNode(this, index); }
+  // How many nodes the tree has, the document node among them.
+  [[nodiscard]] std::uint32_t nodeCount() const noexcept;
 
   // Changes to the tree. Each copies the text it is given; a node's earlier text is no longer
   // valid afterwards. Setting the same node or attribute again reuses the memory of the last
   // change, so a tree can be changed and written any number of times in bounded memory.
+  // Errors: OutOfMemory when the copy could not be made; the tree is then as it was.
   //
   // Sets `node`'s data: an element's local name (its prefix and namespace stay), a declaration's
   // target, or the text of a Text, CData, Comment or Directive node. The document node has none.
-  void setData(XmlNode node, std::string_view data);
+  [[nodiscard]] Error setData(XmlNode node, std::string_view data);
   // Sets the value of the first attribute of `element` whose recorded prefix is `attr.space` and
   // whose local name is `attr.local`, or adds `attr` after its last attribute.
-  void setAttribute(XmlNode element, const XmlAttr& attr);
+  [[nodiscard]] Error setAttribute(XmlNode element, const XmlAttr& attr);
   // Sets the value of the attribute at `index` (below its count) of `element`.
-  void setAttributeValue(XmlNode element, std::size_t index, std::string_view value);
+  [[nodiscard]] Error setAttributeValue(XmlNode element, std::size_t index, std::string_view value);
   // Adds `added` after the last attribute of `element`, in order, in one step.
-  void appendAttributes(XmlNode element, std::span<const XmlAttr> added);
+  [[nodiscard]] Error appendAttributes(XmlNode element, std::span<const XmlAttr> added);
   // Adds a node of `kind` (Text, CData, Comment or Directive) with `data` as the last child of
-  // `parent`, an element; returns it.
-  XmlNode appendChild(XmlNode parent, NodeKind kind, std::string_view data);
+  // `parent`, an element; returns it, or no node when memory ran out (the tree is as it was).
+  [[nodiscard]] XmlNode appendChild(XmlNode parent, NodeKind kind, std::string_view data);
   // A CDATA node becomes a Text node with the same data (written escaped, and trimmed where
   // xml:space says); other nodes stay as they are.
-  void makeText(XmlNode node);
-
-  // The reader's and the writer's view of the storage.
-  [[nodiscard]] DocumentStorage& storage() noexcept { return *storage_; }
-  [[nodiscard]] const DocumentStorage& storage() const noexcept { return *storage_; }
+  void makeText(XmlNode node) noexcept;
 
  private:
+  friend struct detail::DocumentAccess;
   std::unique_ptr<DocumentStorage> storage_;
 };
 

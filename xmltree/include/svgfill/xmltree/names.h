@@ -23,4 +23,8 @@ namespace svgfill::xmltree {
 // Printable characters stand as they are, so the result is one line whatever `text` holds.
 [[nodiscard]] SVGFILL_API std::string QuoteString(std::string_view text);
 
+// `text` without the characters of the Unicode White_Space property at both ends: what the
+// writer writes of a text inside an element whose xml:space is "default".
+[[nodiscard]] SVGFILL_API std::string_view TrimWhiteSpace(std::string_view text);
+
 }  // namespace svgfill::xmltree

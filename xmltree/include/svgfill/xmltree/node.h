@@ -1,6 +1,6 @@
 // The in-memory document tree. A Document owns every node and every text of its tree; an XmlNode
 // is a small handle to one node (a document and an index), cheap to copy, valid as long as its
-// document lives. Nodes are never removed.
+// document lives. Nodes are never removed. How the nodes are stored is the library's own.
 #pragma once
 
 #include <cstddef>
@@ -33,40 +33,6 @@ struct XmlAttr {
 
 class Document;
 class XmlNode;
-
-namespace detail {
-
-inline constexpr std::uint32_t kNoNode = 0xFFFFFFFF;
-
-// How a node is stored: 32 bytes, links as indexes into the document's array of nodes.
-struct NodeRecord {
-  std::uint32_t parent;
-  std::uint32_t firstChild;
-  std::uint32_t nextSibling;
-  // The previous sibling; for the first child of a parent, the parent's last child, so that a
-  // list's end is found without a walk.
-  std::uint32_t prevSibling;
-  // kind (bits 0-2), xml:space setting (bits 3-4), edited (bit 5), level (bits 8-31, held up to
-  // 0xFFFFFF; deeper nodes count their ancestors).
-  std::uint32_t info;
-  // Elements: the qualified name's id; declarations: the target's id; other kinds: unused, or an
-  // edit's slot when the text was changed.
-  std::uint32_t name;
-  // Elements and declarations: their attribute list, or null; other kinds: their stored text.
-  const unsigned char* text;
-};
-
-inline constexpr std::uint32_t kKindMask = 0x7;
-inline constexpr std::uint32_t kLevelShift = 8;
-inline constexpr std::uint32_t kLevelLimit = 0xFFFFFF;
-
-// The part of a Document that node handles read directly.
-struct TreeCore {
-  NodeRecord* nodes = nullptr;
-  std::uint32_t nodeCount = 0;
-};
-
-}  // namespace detail
 
 // A position in a node's attribute list (XmlAttrList::iterator).
 class SVGFILL_API XmlAttrIterator {
@@ -124,26 +90,17 @@ class SVGFILL_API XmlNode {
  public:
   XmlNode() = default;
 
-  [[nodiscard]] explicit operator bool() const noexcept { return tree_ != nullptr; }
+  [[nodiscard]] explicit operator bool() const noexcept { return doc_ != nullptr; }
   friend bool operator==(const XmlNode& a, const XmlNode& b) = default;
 
-  [[nodiscard]] NodeKind kind() const {
-    return static_cast<NodeKind>(record().info & detail::kKindMask);
-  }
+  [[nodiscard]] NodeKind kind() const;
   // The node in whose child list this one stands; none for the document node and the nodes
   // placed beside it.
-  [[nodiscard]] XmlNode parent() const { return at(record().parent); }
-  [[nodiscard]] XmlNode firstChild() const { return at(record().firstChild); }
-  [[nodiscard]] XmlNode lastChild() const {
-    const std::uint32_t first = record().firstChild;
-    return first == detail::kNoNode ? XmlNode() : at(tree_->nodes[first].prevSibling);
-  }
-  [[nodiscard]] XmlNode nextSibling() const { return at(record().nextSibling); }
-  [[nodiscard]] XmlNode prevSibling() const {
-    const detail::NodeRecord& r = record();
-    if (r.parent != detail::kNoNode && tree_->nodes[r.parent].firstChild == index_) return {};
-    return at(r.prevSibling);
-  }
+  [[nodiscard]] XmlNode parent() const;
+  [[nodiscard]] XmlNode firstChild() const;
+  [[nodiscard]] XmlNode lastChild() const;
+  [[nodiscard]] XmlNode nextSibling() const;
+  [[nodiscard]] XmlNode prevSibling() const;
 
   // By kind: see NodeKind.
   [[nodiscard]] std::string_view data() const;
@@ -158,20 +115,16 @@ class SVGFILL_API XmlNode {
   [[nodiscard]] std::int64_t level() const;
 
   // The document the node belongs to.
-  [[nodiscard]] Document& document() const;
+  [[nodiscard]] Document& document() const noexcept { return *doc_; }
   // The node's number in its document: 0 for the document node, then in the order the nodes
   // were made; stable for the document's life.
   [[nodiscard]] std::uint32_t index() const noexcept { return index_; }
 
  private:
   friend class Document;
-  XmlNode(detail::TreeCore* tree, std::uint32_t index) : tree_(tree), index_(index) {}
-  [[nodiscard]] XmlNode at(std::uint32_t index) const {
-    return index == detail::kNoNode ? XmlNode() : XmlNode(tree_, index);
-  }
-  [[nodiscard]] const detail::NodeRecord& record() const { return tree_->nodes[index_]; }
+  XmlNode(Document* doc, std::uint32_t index) noexcept : doc_(doc), index_(index) {}
 
-  detail::TreeCore* tree_ = nullptr;
+  Document* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
 
