@@ -3,6 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "svgfill/xmltree/names.h"
 
@@ -69,14 +71,104 @@ Error CheckCombination(const Arguments& args) {
   }
   if (args.json && !args.check) return Usage("--json goes with --check");
   if (!args.rows) {
-    for (std::string_view option : {"--keep-going", "--delimiter", "--rows-encoding", "--only"}) {
+    for (std::string_view option :
+         {"--keep-going", "--delimiter", "--rows-encoding", "--only", "--shard", "--manifest"}) {
       bool given = option == "--keep-going"      ? args.keepGoing
                    : option == "--delimiter"     ? args.delimiter.has_value()
                    : option == "--rows-encoding" ? args.rowsEncoding.has_value()
-                                                 : !args.only.empty();
+                   : option == "--only"          ? !args.only.empty()
+                   : option == "--shard"         ? args.shard.has_value()
+                                                 : args.manifest.has_value();
       if (given) return Usage(std::string(option) + " needs --rows DATA");
     }
   }
+  return {};
+}
+
+// The kind of what is written, from --format or the output's extension.
+Error ResolveKind(Arguments& args) {
+  const std::optional<std::string>& named = args.outPattern ? args.outPattern : args.output;
+  const std::string_view option = args.outPattern ? "--out" : "-o";
+  if (args.format) {
+    args.kind = *args.format;
+  } else if (named && *named != "-") {
+    if (std::optional<OutputKind> kind = KindOfExtension(*named)) {
+      args.kind = *kind;
+    } else if (args.outPattern || HasExtension(*named)) {
+      // A name without an extension, for -o, is a device or a pipe as before: SVG.
+      return Usage(std::string(option) + " " + QuoteString(*named) +
+                   ": the extension names what to write, .svg, .pdf or .png (or --format "
+                   "svg|pdf|png)");
+    }
+  }
+  if (!IsDrawn(args.kind)) {
+    for (std::string_view pngOption : {"--dpi", "--background"}) {
+      const bool given = pngOption == "--dpi" ? args.dpi.has_value() : args.background.has_value();
+      if (given) {
+        return Usage(std::string(pngOption) + " goes with PNG output (.png or --format png)");
+      }
+    }
+  } else if (args.kind == OutputKind::Pdf && (args.dpi || args.background)) {
+    return Usage(std::string(args.dpi ? "--dpi" : "--background") +
+                 " goes with PNG output (.png or --format png): a PDF page has the template's "
+                 "size and no background");
+  }
+  return {};
+}
+
+// A whole number from `low` to `high`.
+bool ParseWhole(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  out = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return out >= low && out <= high;
+}
+
+Error ParseJobs(std::string_view value, Arguments& args) {
+  std::uint64_t jobs = 0;
+  if (args.jobs != 0) return Usage("-j is given twice");
+  if (!ParseWhole(value, 1, kMaxJobs, jobs)) {
+    return Usage("-j wants a number of threads from 1 to " + std::to_string(kMaxJobs) + ", not " +
+                 QuoteString(value));
+  }
+  args.jobs = static_cast<unsigned>(jobs);
+  return {};
+}
+
+Error ParseShard(std::string_view value, Arguments& args) {
+  if (args.shard) return Usage("--shard is given twice");
+  const std::size_t slash = value.find('/');
+  Shard shard;
+  if (slash == std::string_view::npos ||
+      !ParseWhole(value.substr(slash + 1), 1, UINT32_MAX, shard.count) ||
+      !ParseWhole(value.substr(0, slash), 1, shard.count, shard.index)) {
+    return Usage("--shard wants I/N, the I-th of N slices from 1/N to N/N, such as 2/4, not " +
+                 QuoteString(value));
+  }
+  args.shard = shard;
+  return {};
+}
+
+Error ParseDpi(std::string_view value, Arguments& args) {
+  if (args.dpi) return Usage("--dpi is given twice");
+  double dpi = 0;
+  const char* end = value.data() + value.size();
+  auto [stop, ec] = std::from_chars(value.data(), end, dpi, std::chars_format::fixed);
+  if (value.empty() || ec != std::errc() || stop != end || !std::isfinite(dpi) || dpi <= 0) {
+    return Usage("--dpi wants a number of pixels per inch above 0, such as 300, not " +
+                 QuoteString(value));
+  }
+  args.dpi = dpi;
+  return {};
+}
+
+Error ParseFormat(std::string_view value, Arguments& args) {
+  if (args.format) return Usage("--format is given twice");
+  args.format = KindOfName(value);
+  if (!args.format) return Usage("--format wants svg, pdf or png, not " + QuoteString(value));
   return {};
 }
 
@@ -127,6 +219,12 @@ enum Option : int {
   kDelimiter,
   kRowsEncoding,
   kOnly,
+  kFormat,
+  kDpi,
+  kBackground,
+  kFonts,
+  kShard,
+  kManifest,
   kVersion,
 };
 
@@ -147,6 +245,13 @@ constexpr option kLongOptions[] = {
     {"delimiter", required_argument, nullptr, kDelimiter},
     {"rows-encoding", required_argument, nullptr, kRowsEncoding},
     {"only", required_argument, nullptr, kOnly},
+    {"format", required_argument, nullptr, kFormat},
+    {"dpi", required_argument, nullptr, kDpi},
+    {"background", required_argument, nullptr, kBackground},
+    {"fonts", required_argument, nullptr, kFonts},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"shard", required_argument, nullptr, kShard},
+    {"manifest", required_argument, nullptr, kManifest},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -242,7 +347,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
   opterr = 0;
   for (;;) {
     const int lastIndex = optind == 0 ? 1 : optind;
-    const int c = getopt_long(argc, pointers.data(), "-:ho:", kLongOptions, nullptr);
+    const int c = getopt_long(argc, pointers.data(), "-:ho:j:", kLongOptions, nullptr);
     if (c == -1) break;
     const std::string_view value =
         optarg != nullptr ? std::string_view(optarg) : std::string_view();
@@ -315,6 +420,27 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
           err = Usage("--only wants row numbers from 1 such as 2-10,15, not " + QuoteString(value));
         }
         break;
+      case kFormat:
+        err = ParseFormat(value, args);
+        break;
+      case kDpi:
+        err = ParseDpi(value, args);
+        break;
+      case kBackground:
+        err = SetOnce(args.background, "--background", value);
+        break;
+      case kFonts:
+        args.fontFolders.emplace_back(value);
+        break;
+      case 'j':
+        err = ParseJobs(value, args);
+        break;
+      case kShard:
+        err = ParseShard(value, args);
+        break;
+      case kManifest:
+        err = SetOnce(args.manifest, "--manifest", value);
+        break;
       default:  // 'h' and --version are taken before
         break;
     }
@@ -328,6 +454,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> argv) {
     return result;
   }
   result.err = CheckCombination(args);
+  if (!result.err) result.err = ResolveKind(args);
   return result;
 }
 
@@ -386,9 +513,29 @@ Output:
   --keep-going              write every row that passes the checks, list those
                             that do not, and still exit with 2
 
+Print-ready output:
+  The extension of --out or -o names what is written: .svg the document, .pdf its
+  page as a PDF, .png its page as an image; any other extension is an error. An
+  --out without placeholders that ends in .pdf writes one PDF with a page per row.
+  The page has the template's width and height (mm, cm, in, pt, px, viewBox).
+  --format KIND             svg, pdf or png, whatever the extension
+  --dpi N                   a PNG's pixels per inch (default 96, one pixel per px)
+  --background COLOUR       a PNG's opaque background (white, #fff); transparent
+                            without it
+  --fonts DIR               draw with the fonts in DIR too, for this run alone
+                            (may be given more than once)
+  -j, --jobs N              fill and draw on N threads (default: every online
+                            core; 2 for one PDF, 1 for .svg); files and pages
+                            come out as with -j 1
+  --shard I/N               merge the I-th of N contiguous slices of the rows
+                            (1/4 to 4/4), to share a merge among machines
+  --manifest FILE           write a line per row: its number, path, bytes and
+                            SHA-256, separated by tabs
+
 Checking:
   --check                   check the template and every row, write nothing, and
-                            tell what a merge would do
+                            tell what a merge would do; for .pdf and .png also
+                            the fonts the template asks for and no font has
   --json                    with --check: tell it as one JSON object
 
   -h, --help                show this text

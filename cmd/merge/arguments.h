@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "svgfill/error.h"
+#include "output_kind.h"
 #include "svgfill/filler/action.h"
 
 namespace svgfill::merge {
@@ -18,6 +19,14 @@ struct RowRange {
   std::uint64_t first = 1;
   std::uint64_t last = UINT64_MAX;  // UINT64_MAX for "to the end"
 };
+
+// --shard I/N: the I-th (from 1) of N contiguous slices of the rows.
+struct Shard {
+  std::uint64_t index = 1;
+  std::uint64_t count = 1;
+};
+
+inline constexpr unsigned kMaxJobs = 256;
 
 struct Arguments {
   bool help = false;
@@ -36,6 +45,16 @@ struct Arguments {
   std::optional<char> delimiter;            // --delimiter
   std::optional<std::string> rowsEncoding;  // --rows-encoding LABEL
   std::vector<RowRange> only;               // --only LIST; empty for every row
+  std::optional<OutputKind> format;         // --format KIND
+  // What is written: from --format, else the extension of --out or -o; SVG for standard output
+  // and for a name of -o without an extension (a device, a pipe).
+  OutputKind kind = OutputKind::Svg;
+  std::optional<double> dpi;              // --dpi N
+  std::optional<std::string> background;  // --background COLOUR
+  std::vector<std::string> fontFolders;   // --fonts DIR, each time given
+  unsigned jobs = 0;                      // -j N; 0 for the default
+  std::optional<Shard> shard;             // --shard I/N
+  std::optional<std::string> manifest;    // --manifest FILE
 };
 
 struct ParsedArguments {

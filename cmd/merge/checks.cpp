@@ -176,6 +176,7 @@ void CheckRows(const filler::Template& filled, const std::vector<RowRange>& only
     std::string_view written = plan.path(i);
     if (written.empty()) continue;
     auto [earlier, isNew] = byPath.try_emplace(written, i);
+    if (!isNew && plan.book) continue;
     if (!isNew) {
       const std::uint64_t first = plan.selected[earlier->second];
       const std::uint64_t row = plan.selected[i];

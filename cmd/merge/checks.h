@@ -57,6 +57,11 @@ struct MergePlan {
   std::vector<bool> refused;
   std::string paths;
   std::vector<std::size_t> pathEnds;
+  // One PDF with a page per row: every row has the same path, which is not a clash.
+  bool book = false;
+  // The slice of `selected` that --shard writes: [shardBegin, shardEnd).
+  std::size_t shardBegin = 0;
+  std::size_t shardEnd = 0;
 
   [[nodiscard]] std::string_view path(std::size_t i) const {
     const std::size_t start = i == 0 ? 0 : pathEnds[i - 1];

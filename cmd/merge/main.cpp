@@ -10,6 +10,7 @@
 #include "common/file_error.h"
 #include "common/out_of_memory.h"
 #include "run.h"
+#include "svgfill/render/render.h"
 #include "svgfill/version.h"
 #include "svgfill/xmltree/sinks.h"
 
@@ -33,7 +34,13 @@ int Main(int argc, char** argv) {
   }
   const Arguments& args = parsed.args;
   if (args.help) return Print(HelpText());
-  if (args.version) return Print("svgfill-merge " + std::string(svgfill::Version()) + "\n");
+  if (args.version) {
+    const std::string drawing = svgfill::render::BuiltIn()
+                                    ? svgfill::render::Backend()
+                                    : std::string("not built in (.pdf and .png are refused)");
+    return Print("svgfill-merge " + std::string(svgfill::Version()) + "\nrendering: " + drawing +
+                 "\n");
+  }
   return Run(args);
 }
 

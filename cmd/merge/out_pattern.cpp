@@ -114,6 +114,13 @@ Error OutPattern::Parse(std::string_view pattern, std::span<const std::string_vi
   return {};
 }
 
+bool OutPattern::hasPlaceholders() const {
+  for (const Piece& piece : pieces_) {
+    if (piece.kind != Piece::Kind::Literal) return true;
+  }
+  return false;
+}
+
 bool OutPattern::usesColumn(std::size_t column) const {
   for (const Piece& piece : pieces_) {
     if ((piece.kind == Piece::Kind::Column || piece.kind == Piece::Kind::Slug) &&

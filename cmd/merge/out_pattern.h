@@ -21,6 +21,9 @@ class OutPattern {
   [[nodiscard]] static Error Parse(std::string_view pattern,
                                    std::span<const std::string_view> columns, OutPattern& out);
 
+  // Whether the pattern has a placeholder at all: without one, every row gets the same path.
+  [[nodiscard]] bool hasPlaceholders() const;
+
   // Whether the pattern uses column `column`.
   [[nodiscard]] bool usesColumn(std::size_t column) const;
 

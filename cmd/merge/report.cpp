@@ -100,10 +100,20 @@ std::string FormatName(const RowTable& rows) {
   return "JSON Lines";
 }
 
+// The rows written: those of the shard's slice that the checks let through.
 std::size_t Written(const MergePlan& plan) {
   std::size_t n = 0;
-  for (bool refused : plan.refused) n += refused ? 0 : 1;
+  for (std::size_t i = plan.shardBegin; i < plan.shardEnd; ++i) n += plan.refused[i] ? 0 : 1;
   return n;
+}
+
+std::string FontList(const std::vector<std::string>& families) {
+  std::string out;
+  for (const std::string& family : families) {
+    if (!out.empty()) out += ", ";
+    out += ShowText(family);
+  }
+  return out;
 }
 
 // A JSON string: quotes, backslashes and control characters escaped; the rest is UTF-8 as the
@@ -149,7 +159,7 @@ void JsonString(std::string& out, std::string_view text) {
 }  // namespace
 
 std::string CheckReport(const filler::Template& filled, const MergePlan& plan,
-                        const Findings& findings) {
+                        const Findings& findings, const OutputFacts& output) {
   std::string out =
       plan.templateName + ": " + Count(filled.labels().size(), "label", "labels") + "\n";
   for (const filler::LabelFacts& label : filled.labels()) {
@@ -164,28 +174,48 @@ std::string CheckReport(const filler::Template& filled, const MergePlan& plan,
            Count(rows.columns.size(), "column", "columns") + ", " +
            Count(rows.rowCount(), "row", "rows") + "\n";
     const std::size_t written = Written(plan);
+    if (output.sharded) {
+      out += "--shard: rows " + std::to_string(plan.shardBegin + 1) + " to " +
+             std::to_string(plan.shardEnd) + " of the " + std::to_string(plan.selected.size()) +
+             " selected\n";
+    }
     if (plan.pattern == nullptr) {
       out += "no --out: no paths\n";
+    } else if (plan.book && written > 0) {
+      std::size_t first = plan.shardBegin;
+      while (plan.refused[first]) ++first;
+      out += "one PDF: " + ShowText(plan.path(first)) + ", a page per row\n";
     } else if (written > 0) {
-      std::size_t first = 0, last = plan.selected.size() - 1;
+      std::size_t first = plan.shardBegin, last = plan.shardEnd - 1;
       while (plan.refused[first]) ++first;
       while (plan.refused[last]) --last;
       out += "paths: " + ShowText(plan.path(first));
       if (written > 1) out += " to " + ShowText(plan.path(last));
       out += "\n";
     }
-    if (findings.empty()) {
-      out += "a merge would write " + Count(written, "file", "files") + "\n";
-    }
-  } else if (findings.empty()) {
-    out += "a merge would write the document\n";
+  }
+  if (!output.missingFonts.empty()) {
+    out += "fonts that no installed font has: " + FontList(output.missingFonts) + "\n";
+  }
+  if (plan.rows != nullptr && findings.empty()) {
+    const std::size_t written = Written(plan);
+    const std::string kind =
+        IsDrawn(output.kind)
+            ? " (" + std::string(output.kind == OutputKind::Pdf ? "PDF" : "PNG") + ")"
+            : std::string();
+    out += plan.book ? "a merge would write one PDF of " + Count(written, "page", "pages") + "\n"
+                     : "a merge would write " + Count(written, "file", "files") + kind + "\n";
+  } else if (plan.rows == nullptr && findings.empty()) {
+    out += IsDrawn(output.kind) ? std::string("a merge would draw the document as a ") +
+                                      (output.kind == OutputKind::Pdf ? "PDF" : "PNG") + "\n"
+                                : "a merge would write the document\n";
   }
   if (!findings.empty()) out += Count(findings.messages().size(), "error", "errors") + "\n";
   return out;
 }
 
 std::string CheckReportJson(const filler::Template& filled, const MergePlan& plan,
-                            const Findings& findings) {
+                            const Findings& findings, const OutputFacts& output) {
   std::string out = "{\"template\":";
   JsonString(out, plan.templateName);
   out += ",\"labels\":[";
@@ -266,8 +296,8 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     }
     out += "],\"count\":" + std::to_string(rows.rowCount()) + "}";
     out += ",\"outputs\":[";
-    for (std::size_t i = 0; i < plan.selected.size(); ++i) {
-      if (i > 0) out += ",";
+    for (std::size_t i = plan.shardBegin; i < plan.shardEnd; ++i) {
+      if (i > plan.shardBegin) out += ",";
       out += "{\"row\":" + std::to_string(plan.selected[i]) + ",\"path\":";
       if (plan.refused[i] || plan.pattern == nullptr) {
         out += "null";
@@ -278,6 +308,14 @@ std::string CheckReportJson(const filler::Template& filled, const MergePlan& pla
     }
     out += "]";
   }
+  out += ",\"output\":{\"kind\":\"" + std::string(NameOf(output.kind)) +
+         "\",\"onePdf\":" + (plan.book ? "true" : "false") + "}";
+  out += ",\"missingFonts\":[";
+  for (std::size_t i = 0; i < output.missingFonts.size(); ++i) {
+    if (i > 0) out += ",";
+    JsonString(out, output.missingFonts[i]);
+  }
+  out += "]";
   out += ",\"errors\":[";
   for (std::size_t i = 0; i < findings.messages().size(); ++i) {
     if (i > 0) out += ",";

@@ -1,6 +1,7 @@
 #include "signal_cleanup.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -99,6 +100,10 @@ int CreateTemporary(int folder, const char* name, int& error) {
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   return fd;
+}
+
+void BlockCleanupSignals() {
+  ::pthread_sigmask(SIG_BLOCK, &gHandled, nullptr);
 }
 
 void ForgetTemporary() {

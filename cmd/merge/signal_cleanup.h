@@ -26,4 +26,10 @@ inline constexpr std::size_t kMaxTemporaryName = 63;
 // There is no current temporary any more (it was renamed into place or removed).
 void ForgetTemporary();
 
+// Blocks the handled signals in the calling thread, for threads that never create a
+// temporary: a signal sent to the process then reaches a thread that does, whose blocking
+// while it creates one keeps the handler from missing it. (A fault's signal, raised in the
+// faulting thread itself, still runs the handler there.)
+void BlockCleanupSignals();
+
 }  // namespace svgfill::merge

@@ -213,7 +213,7 @@ def cases():
          'svgfill-merge: rows.csv: row 1 (line 2): column "g": the value makes a name of the path '
          '"..": "out/../A.svg"', 2, {}),
         ("an absolute path as a value", {"b.svg": BADGE, "rows.csv": b"name\n/abs/x\n"},
-         ["--rows", "rows.csv", "--out", "{name}", "b.svg"], None, b"",
+         ["--rows", "rows.csv", "--out", "{name}.svg", "b.svg"], None, b"",
          'svgfill-merge: rows.csv: row 1 (line 2): column "name": the value "/abs/x" holds a "/", '
          'which a path of --out may not', 2, {}),
         ("the template is read after the header", {"rows.csv": b"name,\n"},
@@ -485,7 +485,11 @@ def run_cases(merge, version, checker):
             if (name.startswith("--help") or name == "-h") and not proc.stdout.startswith(
                     b"usage: svgfill-merge [ACTION]... [-o OUT] TEMPLATE\n"):
                 errors.append("help text %r" % proc.stdout[:200])
-            if name == "--version" and proc.stdout != b"svgfill-merge " + version.encode() + b"\n":
+            # The version, then whether rendering is built in and with what.
+            if name == "--version" and not re.match(
+                    rb"svgfill-merge " + re.escape(version.encode()) +
+                    rb"\nrendering: (librsvg [0-9.]+, cairo [0-9.]+|not built in \(\.pdf and "
+                    rb"\.png are refused\))\n$", proc.stdout):
                 errors.append("version %r, expected %r" % (proc.stdout, version))
             # Every file given stays as it was unless it is expected to change; nothing else
             # (no temporary file) is left behind.
@@ -664,14 +668,14 @@ def links_below_the_pattern(merge, checker):
          "", 0, {"out/real/deep/A.svg": badge(b"A")}),
         ("a file where a folder should be", {}, b"g,name\nf.svg,A\n", "out/{g}/{name}.svg",
          "svgfill-merge: rows.csv: row 1 (line 2): open out/f.svg/A.svg: not a directory", 2, {}),
-        ("a folder where the file should be", {}, b"g\nreal\n", "out/{g}",
-         "svgfill-merge: rows.csv: row 1 (line 2): open out/real: is a directory", 2, {}),
+        ("a folder where the file should be", {}, b"g\ndir\n", "out/{g}.svg",
+         "svgfill-merge: rows.csv: row 1 (line 2): open out/dir.svg: is a directory", 2, {}),
         ("a missing folder", {}, b"g,name\nnone,A\n", "out/{g}/{name}.svg",
          "svgfill-merge: rows.csv: row 1 (line 2): open out/none/A.svg: no such file or directory",
          2, {}),
     ]:
         workdir = make_workdir({"b.svg": BADGE, "rows.csv": rows, "outside/secret.svg": secret,
-                                "out/f.svg": b"f", "out/real/deep/x": b""})
+                                "out/f.svg": b"f", "out/real/deep/x": b"", "out/dir.svg/x": b""})
         try:
             os.mkdir(os.path.join(workdir, "outside", "dir"))
             for path, target in links.items():
