@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "code_drawer.h"
 #include "common/file_error.h"
 #include "common/out_of_memory.h"
 #include "run.h"
@@ -38,8 +39,11 @@ int Main(int argc, char** argv) {
     const std::string drawing = svgfill::render::BuiltIn()
                                     ? svgfill::render::Backend()
                                     : std::string("not built in (.pdf and .png are refused)");
+    const std::string codes = svgfill::merge::DrawsCodes()
+                                  ? std::string("zint")
+                                  : std::string("not built in (LABEL@code: is refused)");
     return Print("svgfill-merge " + std::string(svgfill::Version()) + "\nrendering: " + drawing +
-                 "\n");
+                 "\ncodes: " + codes + "\n");
   }
   return Run(args);
 }

@@ -348,9 +348,15 @@ def code_cases(merge, fixtures, render):
     rendered PNG; a payload that the kind cannot encode names the row and the column."""
     root = workdir(fixtures)
     try:
-        proc = run(merge, root, ["--help"])
-        if b"@code:KIND" not in proc.stdout:
-            print("skip the codes: this svgfill-merge has none")
+        proc = run(merge, root, ["--version"])
+        if b"\ncodes: not built in" in proc.stdout:
+            # Without zint a code is refused before anything is written.
+            proc = run(merge, root, ["--rows", "data/codes.csv", "--out", "out/{n}.svg",
+                                     "data/badge.svg"])
+            if proc.returncode != 2 or b"built without codes" not in proc.stderr:
+                raise SystemExit("a code without zint: status %d, %r" % (proc.returncode,
+                                                                         proc.stderr[:200]))
+            print("the codes are not built in: refused, as they must be")
             return
         proc = run(merge, root, ["--rows", "data/codes.csv", "--out", "out/{n}.svg", "data/badge.svg"])
         errors = expect(proc, 0, "")

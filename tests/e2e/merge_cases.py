@@ -489,7 +489,8 @@ def run_cases(merge, version, checker):
             if name == "--version" and not re.match(
                     rb"svgfill-merge " + re.escape(version.encode()) +
                     rb"\nrendering: (librsvg [0-9.]+, cairo [0-9.]+|not built in \(\.pdf and "
-                    rb"\.png are refused\))\n$", proc.stdout):
+                    rb"\.png are refused\))\ncodes: (zint|not built in \(LABEL@code: is "
+                    rb"refused\))\n$", proc.stdout):
                 errors.append("version %r, expected %r" % (proc.stdout, version))
             # Every file given stays as it was unless it is expected to change; nothing else
             # (no temporary file) is left behind.
