@@ -170,6 +170,16 @@ def qualified(name):
     return "{%s}%s" % (PREFIXES[prefix], local) if prefix else local
 
 
+def linked(value, attr, rows_csv, directory):
+    """A column's value as svgfill-merge writes it: a relative link names a file beside the rows'
+    file, and each document links it from the folder it is written in."""
+    if attr not in (qualified("xlink:href"), "href") or not value or "://" in value or \
+            value.startswith(("#", "/", "data:")):
+        return value
+    beside = os.path.join(os.path.dirname(os.path.abspath(rows_csv)), value)
+    return os.path.relpath(beside, os.path.abspath(directory))
+
+
 def check_merge(template, rows_csv, directory, every):
     with open(rows_csv, encoding="utf-8", newline="") as f:
         reader = csv.reader(f)
@@ -189,7 +199,8 @@ def check_merge(template, rows_csv, directory, every):
         except (ET.ParseError, OSError) as e:
             return "%s: %s" % (path, e)
         want_text = {label: values[h] for h, label, attr in columns if attr is None}
-        want_attr = {(label, attr): values[h] for h, label, attr in columns if attr is not None}
+        want_attr = {(label, attr): linked(values[h], attr, rows_csv, directory)
+                     for h, label, attr in columns if attr is not None}
         seen = set()
 
         def walk(a, b):
