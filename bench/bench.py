@@ -625,8 +625,10 @@ class Bench:
         for n in range(1, m["rows"] + 1, int(every)):
             self.run_to([self.xmlstarlet_row(n)], os.path.join(d, "%d.svg" % n))
         try:
-            msgs.append("xmlstarlet per row: " + self.check_fill(["--merge", m["template"], m["csv"], d, "--every", every]))
-            self.check_fill(["--merge", m["template"], m["csv"], m["filled"], "--every", every])
+            # The peers write a link as the row gives it; svgfill-merge from each document's folder.
+            msgs.append("xmlstarlet per row: " + self.check_fill(["--merge", m["template"], m["csv"], d, "--every", every,
+                                                                  "--links-as-given"]))
+            self.check_fill(["--merge", m["template"], m["csv"], m["filled"], "--every", every, "--links-as-given"])
         except RuntimeError as e:
             raise RuntimeError("the merge workload: %s" % e)
         shutil.rmtree(d, ignore_errors=True)

@@ -180,7 +180,7 @@ def linked(value, attr, rows_csv, directory):
     return os.path.relpath(beside, os.path.abspath(directory))
 
 
-def check_merge(template, rows_csv, directory, every):
+def check_merge(template, rows_csv, directory, every, links_as_given=False):
     with open(rows_csv, encoding="utf-8", newline="") as f:
         reader = csv.reader(f)
         header = next(reader)
@@ -199,7 +199,8 @@ def check_merge(template, rows_csv, directory, every):
         except (ET.ParseError, OSError) as e:
             return "%s: %s" % (path, e)
         want_text = {label: values[h] for h, label, attr in columns if attr is None}
-        want_attr = {(label, attr): linked(values[h], attr, rows_csv, directory)
+        want_attr = {(label, attr): values[h] if links_as_given else
+                     linked(values[h], attr, rows_csv, directory)
                      for h, label, attr in columns if attr is not None}
         seen = set()
 
@@ -276,6 +277,9 @@ def main():
     p.add_argument("--no-foo-ok", action="store_true", help="inputs need no element labelled foo")
     p.add_argument("--list", metavar="FILE", help="check the INPUT<tab>OUTPUT pairs of FILE")
     p.add_argument("--merge", nargs=3, metavar=("TEMPLATE", "CSV", "DIR"))
+    p.add_argument("--links-as-given", action="store_true",
+                   help="with --merge: image links as the rows give them (the peers), not from "
+                        "each document's folder (svgfill-merge)")
     p.add_argument("--every", type=int, default=1, metavar="K")
     p.add_argument("--stats", metavar="FILE")
     p.add_argument("files", nargs="*", metavar="INPUT OUTPUT")
@@ -285,7 +289,7 @@ def main():
         print(json.dumps(stats(args.stats)))
         return 0
     if args.merge:
-        res = check_merge(*args.merge, max(1, args.every))
+        res = check_merge(*args.merge, max(1, args.every), args.links_as_given)
         if isinstance(res, str):
             print("check_fill: %s" % res, file=sys.stderr)
             return 1
