@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "simd/byte_scan.h"
+#include "simd/text_runs.h"
 #include "tree/document_storage.h"
 #include "read/short_value.h"
 #include "text/text_check.h"
@@ -150,6 +151,13 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
                                             scan::CDataRules>>>;
   constexpr bool kQuoted = kind == TextKind::DoubleQuoted || kind == TextKind::SingleQuoted;
   constexpr int kQuote = kind == TextKind::DoubleQuoted ? '"' : '\'';
+  constexpr scan::TextRules kRules =
+      kind == TextKind::CharData       ? scan::TextRules::CharData
+      : kind == TextKind::DoubleQuoted ? scan::TextRules::DoubleQuoted
+      : kind == TextKind::SingleQuoted ? scan::TextRules::SingleQuoted
+                                       : scan::TextRules::CData;
+  // The bulk copy of bytes no rule looks at, by the best method of this processor.
+  static const scan::TextRunCopy copyRun = scan::BestTextRunCopy(kRules);
   TextStore& texts = storage_.texts;
   if constexpr (kQuoted) {
     if (ReadShortValue<kQuote>(cursor_, texts, at)) return Scan::Ok;
@@ -204,37 +212,14 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
       if (!refused) [[likely]] {
         texts.reserve(at, available + scan::kScanSlack);
         unsigned char* out = texts.begin() + at;
-        std::size_t taken = 0;
-        std::size_t lines = 0;
-        bool wide = carriedOpen;  // a character beyond ASCII in the run, or one carried into it
-        for (;;) {
-          const scan::Block block = scan::Block::Load(p + taken);
-          scan::Mask stops = Rules{}(block);
-          const std::size_t left = available - taken;
-          if (left < scan::kBlock) stops = stops | ~scan::Mask::Before(static_cast<unsigned>(left));
-          block.store(out + taken);
-          const unsigned n = stops.any() ? stops.first() : 16;
-          const scan::Mask feeds = block.eq('\n');
-          if (feeds.any()) lines += feeds.before(n).count();
-          escaped = escaped | scan::EscapedPassed{}(block).before(n);
-          wide |= block.high().before(n).any();
-          taken += n;
-          if (n < scan::kBlock) break;
-          // Two blocks a step while neither holds a stop, which is most of a long text.
-          while (available - taken >= 2 * scan::kBlock) {
-            const scan::Block a = scan::Block::Load(p + taken);
-            const scan::Block b = scan::Block::Load(p + taken + scan::kBlock);
-            if ((Rules{}(a) | Rules{}(b)).any()) break;
-            a.store(out + taken);
-            b.store(out + taken + scan::kBlock);
-            escaped = escaped | scan::EscapedPassed{}(a) | scan::EscapedPassed{}(b);
-            const scan::Mask feedsA = a.eq('\n');
-            const scan::Mask feedsB = b.eq('\n');
-            if ((feedsA | feedsB).any()) lines += feedsA.count() + feedsB.count();
-            wide |= (a.high() | b.high()).any();
-            taken += 2 * scan::kBlock;
-          }
+        scan::TextRun run = scan::CopyFirstBlock<Rules>(p, available, out);
+        if (run.taken == scan::kBlock) {
+          run.append(copyRun(p + scan::kBlock, available - scan::kBlock, out + scan::kBlock));
         }
+        const std::size_t taken = run.taken;
+        if (run.escaped) escaped = scan::Mask(1);
+        // A character beyond ASCII in the run, or one carried into it.
+        const bool wide = carriedOpen || run.wide;
         // The run's characters beyond ASCII, all at once; where it holds a fault, which comes
         // first and what it is. Open: the run goes on in the next buffer.
         if (wide) {
@@ -257,7 +242,7 @@ XmlTokenizer::Scan XmlTokenizer::readText(std::size_t& at) {
           carriedOpen = false;
         }
         at += taken;
-        cursor_.advance(taken, lines);
+        cursor_.advance(taken, run.lines);
       } else {
         cursor_.skipRun(Rules{});
       }

@@ -114,19 +114,22 @@ template <class Stops>
 }
 
 // The tests the reader and writer scan with: each combines the lanes of its byte tests and takes
-// one mask of them.
+// one mask of them, on a block of any kind (sixteen lanes, or thirty-two in AVX2's).
 //
 // The control characters other than tab and line feed (a carriage return among them).
-inline Block ControlLanes(const Block& b) {
+template <class B>
+inline B ControlLanes(const B& b) {
   return b.lanesBelow(0x20).andNot(b.lanesEq('\t') | b.lanesEq('\n'));
 }
 struct WhiteSpaceEnds {  // any byte but space, tab, line feed and carriage return
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return ~(b.lanesEq(' ') | b.lanesEq('\n') | b.lanesEq('\t') | b.lanesEq('\r')).mask();
   }
 };
 struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit, _ : . - or >= 0x80
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     const Block letter = b.folded().lanesWithin('a', 'z');
     const Block digit = b.lanesWithin('0', '9');
     // '-' and '.' are 0x2D and 0x2E; ':' is 0x3A.
@@ -139,7 +142,8 @@ struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit,
 // beyond ASCII, whose encoding the value's quick reading leaves to the general one.
 template <unsigned char Quote>
 struct ValueStops {
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return (b.lanesEq(Quote) | b.lanesEq('<') | b.lanesEq('&') | ControlLanes(b) | b.lanesHigh())
         .mask();
   }
@@ -147,45 +151,60 @@ struct ValueStops {
 // The same three, less the bytes beyond ASCII: for the reader of a text that checks those as it
 // copies them.
 struct CharDataRules {
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return (b.lanesEq('<') | b.lanesEq('&') | b.lanesEq(']') | ControlLanes(b)).mask();
   }
 };
 template <unsigned char Quote>
 struct ValueRules {
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return (b.lanesEq(Quote) | b.lanesEq('<') | b.lanesEq('&') | ControlLanes(b)).mask();
   }
 };
 struct CDataRules {
-  Mask operator()(const Block& b) const { return (b.lanesEq(']') | ControlLanes(b)).mask(); }
+  template <class B>
+  auto operator()(const B& b) const {
+    return (b.lanesEq(']') | ControlLanes(b)).mask();
+  }
 };
 
 // The characters the writer escapes that no reader of a text stops at: quotes and ">" (it
 // stops at "<" and "&", and a value at its own quote). What a text reader copies holds none of
 // the five when it holds none of these.
 struct EscapedPassed {
-  Mask operator()(const Block& b) const {
-    return (b.lanesEq('\'') | b.lanesEq('"') | b.lanesEq('>')).mask();
+  template <class B>
+  static B Lanes(const B& b) {
+    return b.lanesEq('\'') | b.lanesEq('"') | b.lanesEq('>');
+  }
+  template <class B>
+  auto operator()(const B& b) const {
+    return Lanes(b).mask();
   }
 };
 // The five characters the writer escapes.
 struct EscapedCharacters {
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return (b.lanesEq('&') | b.lanesEq('<') | b.lanesEq('>') | b.lanesEq('"') | b.lanesEq('\''))
         .mask();
   }
 };
 // The bytes that matter in a directive outside quotes: the quotes, "<" and ">".
 struct DirectiveStops {
-  Mask operator()(const Block& b) const {
+  template <class B>
+  auto operator()(const B& b) const {
     return (b.lanesEq('"') | b.lanesEq('\'') | b.lanesEq('<') | b.lanesEq('>')).mask();
   }
 };
 // One byte value, for markup whose content runs to a fixed byte ("-" of "-->", "?" of "?>").
 template <unsigned char C>
 struct ByteIs {
-  Mask operator()(const Block& b) const { return b.eq(C); }
+  template <class B>
+  auto operator()(const B& b) const {
+    return b.eq(C);
+  }
 };
 
 }  // namespace svgfill::xmltree::scan

@@ -1,6 +1,6 @@
 // What the processor offers beyond what the build takes for granted: the one place that asks.
 // Every x86-64 processor has SSE2 and every 64-bit Arm processor NEON, which the byte scans use
-// (byte_scan.h); the UTF-8 test can use more where it is there.
+// (byte_scan.h); the UTF-8 test and the copy of texts (text_runs.cpp) use more where it is there.
 #pragma once
 
 namespace svgfill::xmltree {

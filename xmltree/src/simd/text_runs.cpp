@@ -1,0 +1,166 @@
+#include "simd/text_runs.h"
+
+#include <vector>
+
+#include "simd/cpu_features.h"
+
+#if defined(__x86_64__) && !defined(SVGFILL_SIMD_SCALAR)
+#include "simd/byte_block_avx2.h"
+#define SVGFILL_TEXT_RUNS_AVX2 1
+#endif
+
+namespace svgfill::xmltree::scan {
+
+namespace {
+
+// Sixteen bytes a block, two a step while neither holds a stop, which is most of a long text.
+template <class Rules>
+inline TextRun CopyBy16(const unsigned char* p, std::size_t size, unsigned char* out) {
+  TextRun run;
+  for (;;) {
+    const TextRun block = CopyFirstBlock<Rules>(p + run.taken, size - run.taken, out + run.taken);
+    run.append(block);
+    if (block.taken < kBlock) return run;
+    Mask escaped(0);
+    Mask wide(0);
+    std::size_t taken = run.taken;
+    while (size - taken >= 2 * kBlock) {
+      const Block a = Block::Load(p + taken);
+      const Block b = Block::Load(p + taken + kBlock);
+      if ((Rules{}(a) | Rules{}(b)).any()) break;
+      a.store(out + taken);
+      b.store(out + taken + kBlock);
+      escaped = escaped | EscapedPassed{}(a) | EscapedPassed{}(b);
+      const Mask feedsA = a.eq('\n');
+      const Mask feedsB = b.eq('\n');
+      if ((feedsA | feedsB).any()) run.lines += feedsA.count() + feedsB.count();
+      wide = wide | a.high() | b.high();
+      taken += 2 * kBlock;
+    }
+    run.taken = taken;
+    run.escaped |= escaped.any();
+    run.wide |= wide.any();
+  }
+}
+
+template <class Rules>
+TextRun CopyBlocks16(const unsigned char* p, std::size_t size, unsigned char* out) {
+  return CopyBy16<Rules>(p, size, out);
+}
+
+#if defined(SVGFILL_TEXT_RUNS_AVX2)
+alignas(32) constexpr unsigned char kZeros[32] = {};
+
+// Thirty-two bytes a block while a whole block is left, then the last bytes sixteen at a time
+// (a load never reaches further past the end than kScanSlack).
+template <class Rules>
+__attribute__((target("avx2"), flatten)) TextRun CopyBlocks32(const unsigned char* p,
+                                                              std::size_t size,
+                                                              unsigned char* out) {
+  using Wide = avx2::Block;
+  // What the blocks passed hold, lane by lane: the bytes the writer escapes, and every byte
+  // (whose top bits are those beyond ASCII); made masks of once, at the end.
+  Wide escapedLanes = Wide::Load(kZeros);
+  Wide passed = escapedLanes;
+  std::size_t taken = 0;
+  std::size_t lines = 0;
+  while (size - taken >= 2 * Wide::kSize) {
+    const Wide a = Wide::Load(p + taken);
+    const Wide b = Wide::Load(p + taken + Wide::kSize);
+    if ((Rules{}(a) | Rules{}(b)).any()) break;
+    a.store(out + taken);
+    b.store(out + taken + Wide::kSize);
+    const Wide feedsA = a.lanesEq('\n');
+    const Wide feedsB = b.lanesEq('\n');
+    if ((feedsA | feedsB).mask().any()) lines += feedsA.mask().count() + feedsB.mask().count();
+    escapedLanes = escapedLanes | EscapedPassed::Lanes(a) | EscapedPassed::Lanes(b);
+    passed = passed | a | b;
+    taken += 2 * Wide::kSize;
+  }
+  bool escaped = escapedLanes.mask().any();
+  bool wide = passed.mask().any();
+  while (size - taken >= Wide::kSize) {
+    const Wide block = Wide::Load(p + taken);
+    const avx2::Mask stops = Rules{}(block);
+    const avx2::Mask feeds = block.eq('\n');
+    block.store(out + taken);
+    if (stops.any()) {
+      const unsigned n = stops.first();
+      TextRun run;
+      run.taken = taken + n;
+      run.lines = lines + (feeds.any() ? feeds.before(n).count() : 0);
+      run.escaped = escaped || EscapedPassed{}(block).before(n).any();
+      run.wide = wide || block.high().before(n).any();
+      return run;
+    }
+    if (feeds.any()) lines += feeds.count();
+    escaped |= EscapedPassed{}(block).any();
+    wide |= block.high().any();
+    taken += Wide::kSize;
+  }
+  TextRun run;
+  run.taken = taken;
+  run.lines = lines;
+  run.escaped = escaped;
+  run.wide = wide;
+  run.append(CopyBy16<Rules>(p + taken, size - taken, out + taken));
+  return run;
+}
+#endif
+
+template <template <class> class Copy>
+TextRunCopy ForRules(TextRules rules) {
+  switch (rules) {
+    case TextRules::CharData:
+      return &Copy<CharDataRules>::Run;
+    case TextRules::DoubleQuoted:
+      return &Copy<ValueRules<'"'>>::Run;
+    case TextRules::SingleQuoted:
+      return &Copy<ValueRules<'\''>>::Run;
+    case TextRules::CData:
+      break;
+  }
+  return &Copy<CDataRules>::Run;
+}
+
+template <class Rules>
+struct By16 {
+  static TextRun Run(const unsigned char* p, std::size_t size, unsigned char* out) {
+    return CopyBlocks16<Rules>(p, size, out);
+  }
+};
+#if defined(SVGFILL_TEXT_RUNS_AVX2)
+template <class Rules>
+struct By32 {
+  static TextRun Run(const unsigned char* p, std::size_t size, unsigned char* out) {
+    return CopyBlocks32<Rules>(p, size, out);
+  }
+};
+#endif
+
+}  // namespace
+
+std::span<const RunMethod> RunMethods() {
+  static const std::vector<RunMethod> methods = [] {
+    std::vector<RunMethod> m{RunMethod::Blocks16};
+#if defined(SVGFILL_TEXT_RUNS_AVX2)
+    if (Cpu().avx2) m.push_back(RunMethod::Blocks32);
+#endif
+    return m;
+  }();
+  return methods;
+}
+
+TextRunCopy TextRunCopyBy(RunMethod method, TextRules rules) {
+#if defined(SVGFILL_TEXT_RUNS_AVX2)
+  if (method == RunMethod::Blocks32) return ForRules<By32>(rules);
+#endif
+  (void)method;
+  return ForRules<By16>(rules);
+}
+
+TextRunCopy BestTextRunCopy(TextRules rules) {
+  return TextRunCopyBy(RunMethods().back(), rules);
+}
+
+}  // namespace svgfill::xmltree::scan
