@@ -64,40 +64,48 @@ __attribute__((target("avx2"), flatten)) TextRun CopyBlocks32(const unsigned cha
   Wide passed = escapedLanes;
   std::size_t taken = 0;
   std::size_t lines = 0;
+  // A block with no stop in it, copied whole.
+  auto pass = [&](const Wide& block) {
+    block.store(out + taken);
+    const avx2::Mask feeds = block.eq('\n');
+    if (feeds.any()) lines += feeds.count();
+    escapedLanes = escapedLanes | EscapedPassed::Lanes(block);
+    passed = passed | block;
+    taken += Wide::kSize;
+  };
+  // The block that holds the first stop, at `n`: the run ends there.
+  auto end = [&](const Wide& block, unsigned n) {
+    block.store(out + taken);
+    const avx2::Mask feeds = block.eq('\n');
+    TextRun run;
+    run.taken = taken + n;
+    run.lines = lines + (feeds.any() ? feeds.before(n).count() : 0);
+    run.escaped = (escapedLanes.mask() | EscapedPassed{}(block).before(n)).any();
+    run.wide = (passed.mask() | block.high().before(n)).any();
+    return run;
+  };
+  // Two blocks a step, which is most of a long text.
   while (size - taken >= 2 * Wide::kSize) {
     const Wide a = Wide::Load(p + taken);
     const Wide b = Wide::Load(p + taken + Wide::kSize);
-    if ((Rules{}(a) | Rules{}(b)).any()) break;
-    a.store(out + taken);
-    b.store(out + taken + Wide::kSize);
-    const Wide feedsA = a.lanesEq('\n');
-    const Wide feedsB = b.lanesEq('\n');
-    if ((feedsA | feedsB).mask().any()) lines += feedsA.mask().count() + feedsB.mask().count();
-    escapedLanes = escapedLanes | EscapedPassed::Lanes(a) | EscapedPassed::Lanes(b);
-    passed = passed | a | b;
-    taken += 2 * Wide::kSize;
+    const avx2::Mask stopsA = Rules{}(a);
+    const avx2::Mask stopsB = Rules{}(b);
+    if ((stopsA | stopsB).any()) {
+      if (stopsA.any()) return end(a, stopsA.first());
+      pass(a);
+      return end(b, stopsB.first());
+    }
+    pass(a);
+    pass(b);
   }
-  bool escaped = escapedLanes.mask().any();
-  bool wide = passed.mask().any();
-  while (size - taken >= Wide::kSize) {
+  if (size - taken >= Wide::kSize) {
     const Wide block = Wide::Load(p + taken);
     const avx2::Mask stops = Rules{}(block);
-    const avx2::Mask feeds = block.eq('\n');
-    block.store(out + taken);
-    if (stops.any()) {
-      const unsigned n = stops.first();
-      TextRun run;
-      run.taken = taken + n;
-      run.lines = lines + (feeds.any() ? feeds.before(n).count() : 0);
-      run.escaped = escaped || EscapedPassed{}(block).before(n).any();
-      run.wide = wide || block.high().before(n).any();
-      return run;
-    }
-    if (feeds.any()) lines += feeds.count();
-    escaped |= EscapedPassed{}(block).any();
-    wide |= block.high().any();
-    taken += Wide::kSize;
+    if (stops.any()) return end(block, stops.first());
+    pass(block);
   }
+  const bool escaped = escapedLanes.mask().any();
+  const bool wide = passed.mask().any();
   TextRun run;
   run.taken = taken;
   run.lines = lines;
