@@ -11,9 +11,11 @@ void BufferedFdSink::reset(int fd) noexcept {
 
 bool BufferedFdSink::write(std::string_view piece) {
   if (errorNumber() != 0) return false;
-  if (piece.size() > buffer_.size() - used_) {
+  // A large piece (a whole document, as a merge writes them) goes out from where it is, after
+  // what the buffer holds: copying it first would cost as much as making it.
+  if (piece.size() >= kDirect || piece.size() > buffer_.size() - used_) {
     if (!flush()) return false;
-    if (piece.size() >= buffer_.size()) return out_.write(piece);
+    if (piece.size() >= kDirect) return out_.write(piece);
   }
   std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
   used_ += piece.size();

@@ -11,12 +11,13 @@
 namespace svgfill::merge {
 
 // Pieces are copied into a buffer of fixed size that is written out whole, through an FdSink,
-// when it is full and at flush(); a piece larger than the buffer goes out at once. After a
-// failure every piece is refused and errorNumber() tells the errno. The descriptor is neither
-// owned nor closed.
+// when it is full and at flush(); a piece of kDirect bytes or more goes out at once, after what
+// the buffer holds. After a failure every piece is refused and errorNumber() tells the errno.
+// The descriptor is neither owned nor closed.
 class BufferedFdSink final : public OutputSink {
  public:
   static constexpr std::size_t kSize = 256 * 1024;
+  static constexpr std::size_t kDirect = 16 * 1024;
 
   BufferedFdSink() : buffer_(kSize) {}
 

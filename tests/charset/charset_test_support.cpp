@@ -115,7 +115,10 @@ std::string DecodeInChunks(const Encoding& encoding, const Bytes& input,
                    input.begin() + static_cast<std::ptrdiff_t>(offset + size));
     offset += size;
     while (true) {
-      const DecodeResult result = decoder->decode(pending, output, last);
+      // The bytes offered in a buffer of their own size, so that a sanitizer build sees a
+      // decoder that reads past them.
+      const std::vector<unsigned char> offered(pending.begin(), pending.end());
+      const DecodeResult result = decoder->decode(offered, output, last);
       EXPECT_LE(result.read, pending.size());
       EXPECT_LE(result.written, output.size());
       text.append(reinterpret_cast<const char*>(output.data()), result.written);
