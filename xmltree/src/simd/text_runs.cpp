@@ -1,7 +1,5 @@
 #include "simd/text_runs.h"
 
-#include <vector>
-
 #include "simd/cpu_features.h"
 
 #if defined(__x86_64__) && !defined(SVGFILL_SIMD_SCALAR)
@@ -149,14 +147,14 @@ struct By32 {
 }  // namespace
 
 std::span<const RunMethod> RunMethods() {
-  static const std::vector<RunMethod> methods = [] {
-    std::vector<RunMethod> m{RunMethod::Blocks16};
+  // Made on first use without allocating: the reader asks in the middle of a document.
+  static constexpr RunMethod kAll[] = {RunMethod::Blocks16, RunMethod::Blocks32};
 #if defined(SVGFILL_TEXT_RUNS_AVX2)
-    if (Cpu().avx2) m.push_back(RunMethod::Blocks32);
+  static const std::size_t count = Cpu().avx2 ? 2 : 1;
+#else
+  constexpr std::size_t count = 1;
 #endif
-    return m;
-  }();
-  return methods;
+  return {kAll, count};
 }
 
 TextRunCopy TextRunCopyBy(RunMethod method, TextRules rules) {
