@@ -2,7 +2,10 @@
 
 #include "simd/cpu_features.h"
 
-#if defined(__x86_64__) && !defined(SVGFILL_SIMD_SCALAR)
+// The AVX2 kernel calls the rules, written for any block, which are built for the base
+// instructions: only inlined into it (flatten) do they run as AVX2 code. A build that inlines
+// nothing (-O0) would call them across the ABI with AVX registers, so it goes without.
+#if defined(__x86_64__) && !defined(SVGFILL_SIMD_SCALAR) && !defined(__NO_INLINE__)
 #include "simd/byte_block_avx2.h"
 #define SVGFILL_TEXT_RUNS_AVX2 1
 #endif

@@ -6,7 +6,11 @@
 #include "simd/cpu_features.h"
 #include "simd/utf8_kernel.h"
 
-#if defined(SVGFILL_SIMD_SCALAR) || !(defined(__x86_64__) || defined(__ARM_NEON))
+// The x86 kernels are templates built for the base instructions that run as SSSE3 or AVX2 code
+// only inlined into their functions (flatten): a build that inlines nothing (-O0) would call
+// them across the ABI with vector registers, so it takes the plain lanes.
+#if defined(SVGFILL_SIMD_SCALAR) || !(defined(__x86_64__) || defined(__ARM_NEON)) || \
+    (defined(__x86_64__) && defined(__NO_INLINE__))
 #include "simd/utf8_lanes_scalar.h"
 #define SVGFILL_UTF8_SCALAR 1
 #elif defined(__x86_64__)
