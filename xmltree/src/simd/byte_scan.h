@@ -130,10 +130,10 @@ struct WhiteSpaceEnds {  // any byte but space, tab, line feed and carriage retu
 struct NameEnds {  // any byte that cannot stand in a name: not a letter, digit, _ : . - or >= 0x80
   template <class B>
   auto operator()(const B& b) const {
-    const Block letter = b.folded().lanesWithin('a', 'z');
-    const Block digit = b.lanesWithin('0', '9');
+    const B letter = b.folded().lanesWithin('a', 'z');
+    const B digit = b.lanesWithin('0', '9');
     // '-' and '.' are 0x2D and 0x2E; ':' is 0x3A.
-    const Block punct = b.lanesWithin('-', '.') | b.lanesEq(':') | b.lanesEq('_');
+    const B punct = b.lanesWithin('-', '.') | b.lanesEq(':') | b.lanesEq('_');
     return ~(letter | digit | punct | b.lanesHigh()).mask();
   }
 };
