@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "svgfill/xmltree/sources.h"
+
 namespace svgfill::cmd {
 
 std::string DescribeErrno(int errorNumber) {
@@ -25,19 +27,6 @@ std::string DescribeErrno(int errorNumber) {
       return "too many levels of symbolic links";
     case ENAMETOOLONG:
       return "file name too long";
-    // Reading.
-    case EAGAIN:
-      return "resource temporarily unavailable";
-    case EBADF:
-      return "bad file descriptor";
-    case EFAULT:
-      return "bad address";
-    case EINVAL:
-      return "invalid argument";
-    case EIO:
-      return "input/output error";
-    case EISDIR:
-      return "is a directory";
     // Writing.
     case ENOSPC:
       return "no space left on device";
@@ -59,7 +48,8 @@ std::string DescribeErrno(int errorNumber) {
     case EXDEV:
       return "invalid cross-device link";
     default:
-      return "errno " + std::to_string(errorNumber);
+      // Reading's errors, and "errno N" for a number no table has, as the library describes them.
+      return xmltree::DescribeReadError(errorNumber);
   }
 }
 
