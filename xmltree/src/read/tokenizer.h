@@ -129,6 +129,7 @@ class XmlTokenizer {
   template <TextKind kind>
   Scan readText(std::size_t& at);
   Scan reference(std::size_t& at, bool& refused, std::uint32_t& problem);
+  bool quickReference(std::size_t& at, bool& refused, std::uint32_t& problem);
   NameId resolveElement(NameId prefix, NameId local) const;
 
   ByteCursor cursor_;

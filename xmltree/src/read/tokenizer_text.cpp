@@ -61,9 +61,58 @@ int DigitValue(int c, int base) {
 
 }  // namespace
 
+// The common references whole in the block (the five named ones, a number of up to seven
+// decimal or six hexadecimal digits), read in place; false for anything else, which the
+// general reading below takes, and which alone builds the text an error quotes.
+bool XmlTokenizer::quickReference(std::size_t& at, bool& refused, std::uint32_t& problem) {
+  constexpr std::size_t kLongest = 9;  // "#x10FFFF;"
+  if (cursor_.available() < kLongest) return false;
+  const unsigned char* p = cursor_.here();
+  char32_t c;
+  std::size_t length;
+  if (p[0] != '#') {
+    if (p[0] == 'l' && p[1] == 't' && p[2] == ';') {
+      c = '<', length = 3;
+    } else if (p[0] == 'g' && p[1] == 't' && p[2] == ';') {
+      c = '>', length = 3;
+    } else if (std::memcmp(p, "amp;", 4) == 0) {
+      c = '&', length = 4;
+    } else if (std::memcmp(p, "quot;", 5) == 0) {
+      c = '"', length = 5;
+    } else if (std::memcmp(p, "apos;", 5) == 0) {
+      c = '\'', length = 5;
+    } else {
+      return false;
+    }
+  } else {
+    const int base = p[1] == 'x' ? 16 : 10;
+    std::size_t i = base == 16 ? 2 : 1;
+    const std::size_t first = i;
+    std::uint32_t value = 0;
+    for (int d; i < kLongest - 1 && (d = DigitValue(p[i], base)) >= 0; ++i) {
+      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+    if (i == first || p[i] != ';' || value > 0x10FFFF) return false;
+    c = value >= 0xD800 && value <= 0xDFFF ? char32_t{0xFFFD} : char32_t{value};
+    length = i + 1;
+  }
+  cursor_.advance(length);
+  if (!IsAllowedCharacter(c) && !refused) {
+    refused = true;
+    problem = c;
+  }
+  if (!refused) {
+    TextStore& texts = storage_.texts;
+    texts.reserve(at, 4);
+    at += EncodeUtf8(c, texts.begin() + at);
+  }
+  return true;
+}
+
 // After an "&": the reference's character goes into the text (at `at`), or the reference is
 // refused.
 XmlTokenizer::Scan XmlTokenizer::reference(std::size_t& at, bool& refused, std::uint32_t& problem) {
+  if (quickReference(at, refused, problem)) return Scan::Ok;
   std::string entity = "&";
   std::string_view replacement;
   char32_t number = 0;
