@@ -91,6 +91,33 @@ TEST(TextRunsTest, EveryMethodCopiesByTheRules) {
   }
 }
 
+// Every byte value, at every place of two blocks of each size and past them, by every method:
+// the wider methods tell bytes apart by tables, which must agree with the rules for each byte.
+TEST(TextRunsTest, EveryByteValueIsToldApartByEveryMethod) {
+  for (const RunMethod method : RunMethods()) {
+    for (const TextRules rules : kAllRules) {
+      const TextRunCopy copy = TextRunCopyBy(method, rules);
+      for (unsigned value = 0; value < 256; ++value) {
+        for (std::size_t at = 0; at < 70; ++at) {
+          const std::size_t size = 80;
+          std::vector<unsigned char> bytes(size + kScanSlack, 'a');
+          bytes[at] = static_cast<unsigned char>(value);
+          std::vector<unsigned char> out(size + kScanSlack);
+          const TextRun got = copy(bytes.data(), size, out.data());
+          const TextRun want = Reference(rules, bytes, size);
+          SCOPED_TRACE(::testing::Message()
+                       << "method " << static_cast<int>(method) << " rules "
+                       << static_cast<int>(rules) << " byte " << value << " at " << at);
+          ASSERT_EQ(got.taken, want.taken);
+          ASSERT_EQ(got.lines, want.lines);
+          ASSERT_EQ(got.escaped, want.escaped);
+          ASSERT_EQ(got.wide, want.wide);
+        }
+      }
+    }
+  }
+}
+
 // The reader copies a text's first block inline and the rest by the best method: the two
 // together as one copy.
 TEST(TextRunsTest, FirstBlockThenTheRestIsOneCopy) {

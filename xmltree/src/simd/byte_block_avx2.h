@@ -61,6 +61,36 @@ class Block {
   [[nodiscard]] SVGFILL_AVX2_BLOCK Block andNot(Block other) const {
     return Block(_mm256_andnot_si256(other.v_, v_));
   }
+  SVGFILL_AVX2_BLOCK friend Block operator&(Block a, Block b) {
+    return Block(_mm256_and_si256(a.v_, b.v_));
+  }
+  // Whether a lane holds a bit that `bits` holds.
+  [[nodiscard]] SVGFILL_AVX2_BLOCK bool anyOf(Block bits) const {
+    return _mm256_testz_si256(v_, bits.v_) == 0;
+  }
+  // The lanes that hold no bit: all ones there.
+  [[nodiscard]] SVGFILL_AVX2_BLOCK Block lanesZero() const {
+    return Block(_mm256_cmpeq_epi8(v_, _mm256_setzero_si256()));
+  }
+
+  // Sixteen bytes in both halves of the block: a table for the look-ups below.
+  SVGFILL_AVX2_BLOCK static Block Table(const unsigned char (&table)[16]) {
+    return Block(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table))));
+  }
+  SVGFILL_AVX2_BLOCK static Block Splat(unsigned char c) {
+    return Block(_mm256_set1_epi8(static_cast<char>(c)));
+  }
+  // Each lane's entry in `table` by the lane's high half.
+  [[nodiscard]] SVGFILL_AVX2_BLOCK Block byHighHalf(Block table) const {
+    const __m256i halves = _mm256_and_si256(_mm256_srli_epi16(v_, 4), _mm256_set1_epi8(0x0F));
+    return Block(_mm256_shuffle_epi8(table.v_, halves));
+  }
+  // Each lane's entry in `table` by the lane's low half, and 0 in the lanes from 0x80 up.
+  [[nodiscard]] SVGFILL_AVX2_BLOCK Block byLowHalf(Block table) const {
+    return Block(_mm256_shuffle_epi8(table.v_, v_));
+  }
+
   // The lanes that hold, of a block of lanes.
   [[nodiscard]] SVGFILL_AVX2_BLOCK Mask mask() const {
     return Mask(static_cast<std::uint32_t>(_mm256_movemask_epi8(v_)));
