@@ -737,6 +737,39 @@ class Bench:
                     elif "ir" in tr:
                         tr["ir_per_row"] = tr["ir"] / self.merge["rows"]
 
+    def measure_profile(self):
+        """svgfill's instructions by stage of its work (bench/profile.py): on each large shape's
+        counted input, and the small files' first appearance of their names and tokens, beside
+        the same figure of pugixml linked as svgfill is (small_costs.py)."""
+        import stages as stage_profile
+        import small_costs
+        log("\n== svgfill's instructions by stage (callgrind)")
+        out = self.results.setdefault("profiles", {})
+        work = tempfile.mkdtemp(dir=self.out, prefix="profile-")
+        try:
+            big = [s for s in self.shapes if s in BIG and not self.results["shapes"][s].get("skipped")]
+            found = self.parallel([lambda s=s: stage_profile.stages(
+                self.svgfill, self.results["shapes"][s]["cg"]["path"], work) for s in big], "profiles")
+            for s, stages in zip(big, found):
+                out[s] = {"stages": stages, "bytes": self.results["shapes"][s]["cg"]["bytes"]}
+            if "small" in self.shapes and not self.results["shapes"]["small"].get("skipped"):
+                files = self.small[::10]
+                r = stage_profile.first_seen(self.svgfill, files, work, self.args.jobs)
+                peer = self.peer_bin.get("pugixml-static-pie")
+                if peer:
+                    minimal = os.path.join(work, "minimal.svg")
+                    runs = [x for x in self.parallel(
+                        [lambda f=f: small_costs.measure([peer], f, work) for f in files],
+                        "small files' first appearance", quiet=True) if x]
+                    single = sum(x[0][0] for x in runs) / len(runs)
+                    double = sum(x[0][1] for x in runs) / len(runs)
+                    start = small_costs.instructions(peer, minimal)
+                    r["peer"] = {"name": "pugixml-static-pie", "files": len(runs), "start-up": start,
+                                 "second copy": double - single, "first seen": 2 * single - double - start}
+                out["small"] = r
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
     def merge_sample(self):
         rows = self.merge["rows"]
         k = max(1, rows // self.args.merge_cg_rows)
@@ -923,7 +956,8 @@ class Bench:
                 json.dump(self.results, f, indent=1)
             os.replace(raw + ".tmp", raw)
 
-        for phase, fn in (("cg", self.measure_cg), ("rss", self.measure_rss), ("wall", self.measure_wall)):
+        for phase, fn in (("cg", self.measure_cg), ("profile", self.measure_profile),
+                          ("rss", self.measure_rss), ("wall", self.measure_wall)):
             if phase in m:
                 fn()
                 save()  # what is measured so far, should a later phase fail
@@ -957,7 +991,8 @@ def parse_args():
     p.add_argument("--scale", type=float, help="multiply the sizes of the drawings (default 1; quick 0.02)")
     p.add_argument("--small-scale", type=float,
                    help="multiply the number of small files (default 1; quick 0.04)")
-    p.add_argument("--measure", default="cg,rss,wall", help="what to measure: cg, rss, wall (default all)")
+    p.add_argument("--measure", default="cg,profile,rss,wall",
+                   help="what to measure: cg, profile, rss, wall (default all)")
     p.add_argument("--no-cache", action="store_true",
                    help="count every run's instructions again instead of taking unchanged ones from the cache")
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 1),
@@ -982,7 +1017,7 @@ def parse_args():
     if a.small_scale is None:
         a.small_scale = 0.04 if a.quick else 1.0
     a.explicit_shapes = bool(a.shape)
-    partial = bool(a.shape or a.peer) or a.quick or a.merge_rows != SHAPES["merge"]["rows"] or a.scale != 1 or a.small_scale != 1 or a.measure != "cg,rss,wall"
+    partial = bool(a.shape or a.peer) or a.quick or a.merge_rows != SHAPES["merge"]["rows"] or a.scale != 1 or a.small_scale != 1 or a.measure != "cg,profile,rss,wall"
     shapes = []
     for x in a.shape or SHAPE_ORDER:
         for y in x.split(","):

@@ -249,6 +249,96 @@ def md_table(header, rows):
     return "\n".join(out)
 
 
+# --- the goals ---------------------------------------------------------------------------------------
+
+# The speed and memory goals, each a test of the results: (what, the figure as text, met, the
+# shape it is measured on); a goal the run did not measure is left out.
+def goal_rows(results, table):
+    shapes = results["shapes"]
+    rows = []
+
+    def ratio(s, p, i):
+        v = table.get(s, {}).get(p)
+        return None if v is None else v[i]
+
+    def check(shape, what, value, limit, text, at_least=False):
+        if value is None:
+            return
+        rows.append((what, text % value, value >= limit if at_least else value <= limit, shape))
+
+    ink = shapes.get("inkscape", {})
+    sub = ink.get("tools", {}).get("svgfill", {})
+    if sub:
+        times = [t for tool in ink["tools"].values() for t in tool.get("wall", {}).get("subject_s", [])]
+        if times:
+            check("inkscape", "inkscape: at least 1 GB/s of input", ink["full"]["bytes"] / statistics.median(times) / 1e9,
+                  1.0, "%.2f GB/s", at_least=True)
+        if "ir" in sub:
+            check("inkscape", "inkscape: at most 5 instructions a byte", sub["ir"] / ink["cg"]["bytes"], 5.0, "%.1f")
+        check("inkscape", "inkscape: at most 5 times cat's wall time", ratio("inkscape", "cat", 1), 5.0, "%.1f times")
+    for s in ("tiny", "text"):
+        check(s, "%s: at most 0.5 of pugixml's instructions" % s, ratio(s, "pugixml", 0), 0.5, "%.2f")
+    check("small", "small files: at most 1.0 of pugixml static-pie's instructions",
+          ratio("small", "pugixml-static-pie", 0), 1.0, "%.2f")
+    check("small", "small files: at most 1.0 of pugixml static-pie's wall time",
+          ratio("small", "pugixml-static-pie", 1), 1.0, "%.2f")
+    check("decoding-1252", "windows-1252: at most 0.25 of iconv + pugixml's instructions",
+          ratio("decoding-1252", "iconv+pugixml", 0), 0.25, "%.2f")
+    check("decoding-sjis", "Shift_JIS: at most 0.4 of iconv + pugixml's instructions",
+          ratio("decoding-sjis", "iconv+pugixml", 0), 0.4, "%.2f")
+    sub = ink.get("tools", {}).get("svgfill", {})
+    if "rss_kib" in sub:
+        check("inkscape", "inkscape: peak memory at most 1.05 times the input",
+              sub["rss_kib"] * 1024 / ink["full"]["bytes"], 1.05, "%.2f")
+    over = [(s, v[4]) for s, v in ((s, table[s].get("pugixml-compact")) for s in table) if v and v[4]]
+    if over:
+        worst = max(over, key=lambda x: x[1])
+        rows.append(("every shape: peak memory at most pugixml compact's",
+                     "%.2f at most (%s)" % (worst[1], worst[0]), worst[1] <= 1.0, worst[0]))
+    return rows
+
+
+def goals(results, table, add):
+    rows = goal_rows(results, table)
+    if not rows:
+        return
+    add("## Goals\n")
+    add("The speed and memory goals, each with this run's figure; below the table, for each shape "
+        "with a goal not met, where svgfill's instructions go (`bench/stages.py`: callgrind's "
+        "count of each function, inlined code included, put into stages by the function's "
+        "name).\n")
+    add(md_table(["goal", "this run", "met"], [[w, t, "yes" if ok else "**no**"] for w, t, ok, _ in rows]) + "\n")
+    profiles = results.get("profiles", {})
+    unmet = {shape for _, _, ok, shape in rows if not ok}
+    for s in ("inkscape", "tiny", "text", "decoding-1252", "decoding-sjis"):
+        pr = profiles.get(s)
+        if s not in unmet or not pr:
+            continue
+        total = sum(pr["stages"].values())
+        add("**%s**, by stage: instructions a byte (share)\n" % s)
+        srows = [[k, "%.2f" % (v / pr["bytes"]), "%.0f%%" % (100 * v / total)]
+                 for k, v in sorted(pr["stages"].items(), key=lambda x: -x[1]) if v / total >= 0.005]
+        add(md_table(["stage", "a byte", "share"], srows) + "\n")
+    small = profiles.get("small")
+    if "small" in unmet and small and small.get("files"):
+        peer = small.get("peer", {})
+        add("**small files**, instructions per file on %d of the files (every 10th): start-up (a "
+            "document of one empty element), the content once more when its names and kinds of "
+            "token are known (second copy), and what the first appearance of them adds (first "
+            "seen)%s\n" % (small["files"], ", beside pugixml static-pie's totals" if peer else ""))
+        srows = []
+        for k in sorted(small["first seen"], key=lambda k: -abs(small["first seen"][k])):
+            cells = [small[c][k] for c in ("start-up", "second copy", "first seen")]
+            if max(abs(x) for x in cells) >= 500:
+                srows.append([k] + [format(int(round(x)), ",") for x in cells])
+        srows.append(["**all of svgfill**"] + [format(int(round(sum(small[c].values()))), ",")
+                                                for c in ("start-up", "second copy", "first seen")])
+        if peer:
+            srows.append(["**all of pugixml static-pie**"] + [format(int(round(peer[c])), ",")
+                                                               for c in ("start-up", "second copy", "first seen")])
+        add(md_table(["stage", "start-up", "second copy", "first seen"], srows) + "\n")
+
+
 def report(results, svg_name):
     shapes = results["shapes"]
     env = results.get("env", {})
@@ -277,6 +367,8 @@ def report(results, svg_name):
         v = table[s][p][i]
         mark = NOT_DECODING if s.startswith("decoding") and p.startswith("pugixml") else ""
         return ratio_text(v) + mark
+
+    goals(results, table, add)
 
     hdr = ["shape"] + [PEER_LABEL[p] for p in peers]
     add("## Instructions\n")
