@@ -82,6 +82,33 @@ TEST(KnownNames, NearMissesAreNotFound) {
   EXPECT_EQ(FindKnownName(std::string(300, 'a')), kNotFound);
 }
 
+// A known name's qualified name takes its written text from the known table: the same text as
+// one made from its parts, with a block's slack readable after it.
+TEST(KnownNames, WrittenFormsAreThoseMadeFromTheParts) {
+  xmltree::Arena arena;
+  xmltree::NameTable names(arena);
+  using Form = xmltree::QualifiedNames::Form;
+  for (const Form form : {Form::Element, Form::Attribute}) {
+    xmltree::QualifiedNames known(arena, names, form);
+    xmltree::QualifiedNames made(arena, names, form);
+    for (NameId id = 0; id < kKnownNames; ++id) {
+      const xmltree::NameFacts& facts = kKnownNameFacts[id];
+      if (!facts.isName || facts.parts.manyColons) continue;
+      const NameId prefix = facts.parts.prefix;
+      const NameId local = facts.parts.local;
+      const std::string_view got =
+          known[known.intern(prefix, local, xmltree::kEmptyName, id)].written;
+      const std::string_view want = made[made.intern(prefix, local, xmltree::kEmptyName)].written;
+      EXPECT_EQ(got, want) << KnownNameText(id);
+      const std::string text(KnownNameText(id));
+      EXPECT_EQ(want, form == Form::Element ? text : " " + text + "=\"");
+      // The slack: read whole, as the writer's block copies read it.
+      std::string slack(got.data() + got.size(), xmltree::kWrittenSlack);
+      EXPECT_EQ(slack.size(), xmltree::kWrittenSlack);
+    }
+  }
+}
+
 TEST(KnownNames, TableAddsOtherNamesAfterThem) {
   xmltree::Arena arena;
   xmltree::NameTable names(arena);

@@ -89,13 +89,19 @@ void TreeBuilder::ResolvedById::grow(NameId id) {
 
 std::uint32_t TreeBuilder::newAttributeName(const XmlTokenAttr& a, NameId recorded) {
   Resolved& r = attributeNames_.at(a.name);
-  r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space)};
+  // Written with its own prefix, or none: the name as written is the name's text.
+  const NameId writtenAs = recorded == kEmptyName ? a.local
+                           : recorded == a.prefix ? a.name
+                                                  : kNoName;
+  r = {recorded, a.space, storage_.attributeNames.intern(recorded, a.local, a.space, writtenAs)};
   return r.name;
 }
 
 std::uint32_t TreeBuilder::newElementName(const XmlToken& t, NameId prefix) {
   Resolved& r = elementNames_.at(t.name);
-  r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space)};
+  // The element keeps no prefix or the one it was written with.
+  const NameId writtenAs = prefix == kEmptyName ? t.local : t.name;
+  r = {prefix, t.space, storage_.elementNames.intern(prefix, t.local, t.space, writtenAs)};
   return r.name;
 }
 

@@ -240,11 +240,14 @@ constexpr std::size_t ByteCount() {
 constexpr std::size_t kBytes = ByteCount();
 static_assert(kBytes < 65536);  // KnownText::at
 
+// Each name's bytes, then kKnownNameSlack zeros; and each name as an attribute is written,
+// ` name="`, the same way (the written form of id n begins at its text's `at` + 3n).
 struct Table {
   std::array<NameFacts, kKnownNames> facts{};
   std::array<KnownText, kKnownNames> texts{};
   std::array<Key, kKnownNames> keys{};
-  std::array<char, kBytes> bytes{};
+  std::array<char, kBytes + kKnownNameSlack> bytes{};
+  std::array<char, kBytes + 3 * kKnownNames + kKnownNameSlack> attributeForms{};
 };
 
 constexpr Table Build() {
@@ -254,7 +257,11 @@ constexpr Table Build() {
     const std::string_view s = kCollected.names[id];
     if (s.size() > 255) throw "a name is too long";
     t.texts[id] = {static_cast<std::uint16_t>(at), static_cast<std::uint8_t>(s.size())};
-    for (char c : s) t.bytes[at++] = c;
+    std::size_t form = at + 3 * id;
+    t.attributeForms[form++] = ' ';
+    for (char c : s) t.bytes[at++] = t.attributeForms[form++] = c;
+    t.attributeForms[form++] = '=';
+    t.attributeForms[form++] = '"';
     t.keys[id] = KeyOf(s.data(), s.size());
     // Only names have parts; the namespace names and "" keep the whole as theirs.
     NameFacts& f = t.facts[id];
@@ -277,13 +284,15 @@ constexpr Table kTable = Build();
 
 constexpr std::array<Key, kKnownNames> kKeys = kTable.keys;
 constexpr std::array<std::uint16_t, kSlots> kSlotIds = kCollected.slots;
-constexpr std::array<char, kBytes> kByteArray = kTable.bytes;
+constexpr std::array<char, kBytes + kKnownNameSlack> kByteArray = kTable.bytes;
+constexpr auto kAttributeForms = kTable.attributeForms;
 
 }  // namespace
 
 constexpr std::array<NameFacts, kKnownNames> kKnownNameFacts = kTable.facts;
 constexpr std::array<KnownText, kKnownNames> kKnownNameTexts = kTable.texts;
 const char* const kKnownNameBytes = kByteArray.data();
+const char* const kKnownAttributeForms = kAttributeForms.data();
 
 std::uint32_t FindKnownName(std::string_view text) noexcept {
   const std::size_t n = text.size();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +36,10 @@ struct KnownText {
 };
 extern const std::array<NameFacts, kKnownNames> kKnownNameFacts;
 extern const std::array<KnownText, kKnownNames> kKnownNameTexts;
-extern const char* const kKnownNameBytes;  // the names' bytes, one after another
+extern const char* const kKnownNameBytes;       // the names' bytes, one after another
+extern const char* const kKnownAttributeForms;  // ` name="` for each, one after another
+// Readable bytes after every known name's text and attribute form, for copies in whole blocks.
+inline constexpr std::size_t kKnownNameSlack = 16;
 
 // The id of `text`, or 0xFFFFFFFF when the table does not hold it. Its cost does not depend on
 // the text beyond its first and last 16 bytes, bar one comparison.
@@ -44,6 +48,11 @@ extern const char* const kKnownNameBytes;  // the names' bytes, one after anothe
 [[nodiscard]] inline std::string_view KnownNameText(std::uint32_t id) noexcept {
   const KnownText& k = kKnownNameTexts[id];
   return {kKnownNameBytes + k.at, k.size};
+}
+// The known name as an attribute is written: a space, the name, `="`.
+[[nodiscard]] inline std::string_view KnownAttributeForm(std::uint32_t id) noexcept {
+  const KnownText& k = kKnownNameTexts[id];
+  return {kKnownAttributeForms + k.at + 3 * std::size_t{id}, std::size_t{k.size} + 3};
 }
 
 }  // namespace svgfill::xmltree

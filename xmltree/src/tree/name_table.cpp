@@ -130,15 +130,29 @@ QualifiedNames::QualifiedNames(Arena& arena, const NameTable& names, Form form)
   entries_.reserve(kInitialNames);
 }
 
-std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space) {
+std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space, NameId writtenAs) {
   const std::uint64_t hash = HashIds(prefix, local, space, index_.seed());
   const std::uint32_t found = index_.find(hash, [&](std::uint32_t id) {
     const QualifiedName& q = entries_[id];
     return q.prefix == prefix && q.local == local && q.space == space;
   });
   if (found != HashIndex::kNone) return found;
+  const std::string_view written =
+      writtenAs < kKnownNames ? knownWritten(writtenAs) : makeWritten(prefix, local);
+  const auto id = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back({prefix, local, space, written});
+  index_.insert(hash, id, [this](std::uint32_t other, const HashSeed& seed) {
+    const QualifiedName& q = entries_[other];
+    return HashIds(q.prefix, q.local, q.space, seed);
+  });
+  return id;
+}
 
-  // The text written for the name, made once.
+std::string_view QualifiedNames::knownWritten(NameId name) const {
+  return form_ == Form::Attribute ? KnownAttributeForm(name) : KnownNameText(name);
+}
+
+std::string_view QualifiedNames::makeWritten(NameId prefix, NameId local) {
   const std::string_view p = names_.text(prefix);
   const std::string_view l = names_.text(local);
   const bool attribute = form_ == Form::Attribute;
@@ -158,14 +172,7 @@ std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space) 
     *at++ = '=';
     *at++ = '"';
   }
-
-  const auto id = static_cast<std::uint32_t>(entries_.size());
-  entries_.push_back({prefix, local, space, std::string_view(out, size)});
-  index_.insert(hash, id, [this](std::uint32_t other, const HashSeed& seed) {
-    const QualifiedName& q = entries_[other];
-    return HashIds(q.prefix, q.local, q.space, seed);
-  });
-  return id;
+  return {out, size};
 }
 
 }  // namespace svgfill::xmltree

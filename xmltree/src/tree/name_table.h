@@ -104,6 +104,7 @@ class NameTable {
 // A qualified name as the tree stores it, with the text the writer puts out for it.
 // Readable bytes after the text of every qualified name, for copies in whole blocks.
 inline constexpr std::size_t kWrittenSlack = 16;
+static_assert(kKnownNameSlack >= kWrittenSlack);
 
 struct QualifiedName {
   NameId prefix;  // elements: the prefix written; attributes: the recorded prefix (`space`)
@@ -118,12 +119,18 @@ class QualifiedNames {
 
   QualifiedNames(Arena& arena, const NameTable& names, Form form);
 
-  // The id of the name made of the three parts, added when it is new.
-  [[nodiscard]] std::uint32_t intern(NameId prefix, NameId local, NameId space);
+  // The id of the name made of the three parts, added when it is new. `writtenAs`: a name whose
+  // text is the name as written ("prefix:local", or "local" with no prefix), when the caller
+  // has one: a known one's written text is then the known table's, made at compile time.
+  [[nodiscard]] std::uint32_t intern(NameId prefix, NameId local, NameId space,
+                                     NameId writtenAs = kNoName);
   [[nodiscard]] const QualifiedName& operator[](std::uint32_t id) const { return entries_[id]; }
   [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
 
  private:
+  [[nodiscard]] std::string_view knownWritten(NameId name) const;
+  [[nodiscard]] std::string_view makeWritten(NameId prefix, NameId local);
+
   Arena& arena_;
   const NameTable& names_;
   Form form_;
