@@ -105,8 +105,12 @@ class HashIndex {
   // Probes beyond this many are taken as a document steering keys together.
   static constexpr std::size_t kLongProbe = 64;
 
-  // Room for the names of a small document without growing.
-  HashIndex() : slots_(256) {}
+  // Room for the names of a small document without growing, in the index itself: a small
+  // document's tables take no allocation of their own.
+  static constexpr std::size_t kInitialSlots = 256;
+  HashIndex() : slots_(initial_, kInitialSlots) {}
+  HashIndex(const HashIndex&) = delete;  // its slots may be its own
+  HashIndex& operator=(const HashIndex&) = delete;
 
   [[nodiscard]] const HashSeed& seed() const noexcept { return seed_; }
 
@@ -147,14 +151,16 @@ class HashIndex {
   };
   // Every byte of an empty slot is 0xFF, so a new table is filled as one block.
   struct Slots {
-    explicit Slots(std::size_t n) : slot(new Slot[n]), size(n) {
-      std::memset(slot.get(), 0xFF, n * sizeof(Slot));
-    }
+    explicit Slots(std::size_t n) : owned(new Slot[n]), slot(owned.get()), size(n) { clear(); }
+    // Slots in storage the index keeps, not owned.
+    Slots(Slot* inPlace, std::size_t n) : slot(inPlace), size(n) { clear(); }
+    void clear() { std::memset(slot, 0xFF, size * sizeof(Slot)); }
     Slot& operator[](std::size_t i) { return slot[i]; }
     const Slot& operator[](std::size_t i) const { return slot[i]; }
-    [[nodiscard]] std::span<const Slot> all() const { return {slot.get(), size}; }
+    [[nodiscard]] std::span<const Slot> all() const { return {slot, size}; }
 
-    std::unique_ptr<Slot[]> slot;
+    std::unique_ptr<Slot[]> owned;  // null for slots in place
+    Slot* slot;
     std::size_t size;
   };
 
@@ -196,6 +202,7 @@ class HashIndex {
     }
   }
 
+  Slot initial_[kInitialSlots];
   Slots slots_;
   std::size_t used_ = 0;
   HashSeed seed_;
