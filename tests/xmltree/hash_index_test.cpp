@@ -49,6 +49,22 @@ TEST(HashIndex, OrdinaryKeysKeepTheFixedSeed) {
   k.expectAllFound();
 }
 
+// The first slots are the index's own; it leaves them when it first grows, at half of them
+// full: keys on each side of that are all found, after a rebuild under another seed too.
+TEST(HashIndex, KeysEitherSideOfTheFirstGrowthAreFound) {
+  const std::size_t half = HashIndex::kInitialSlots / 2;
+  for (const std::size_t count : {half - 1, half, half + 1, half + 2}) {
+    for (const bool steered : {false, true}) {
+      Keys k;
+      k.steered = steered;
+      for (std::size_t i = 0; i < count; ++i) k.add("k" + std::to_string(i));
+      SCOPED_TRACE(::testing::Message() << count << " keys, steered " << steered);
+      EXPECT_EQ(k.index.size(), count);
+      k.expectAllFound();
+    }
+  }
+}
+
 TEST(HashIndex, KeysOnOneChainMakeItTakeAnotherSeed) {
   Keys k;
   k.steered = true;
