@@ -78,8 +78,11 @@ void TreeBuilder::addDeclarationBeforeFirstElement() {
 }
 
 void TreeBuilder::ResolvedById::grow(NameId id) {
+  // Room at once for every known name: their ids are the ones any drawing uses, so a table of
+  // fewer would soon grow again.
+  constexpr std::size_t kFirstSize = std::bit_ceil(std::size_t{kKnownNames});
   const std::size_t size =
-      std::min(std::max(std::bit_ceil(std::size_t{id} + 1), kInitialNames), kMaxResolved);
+      std::min(std::max(std::bit_ceil(std::size_t{id} + 1), kFirstSize), kMaxResolved);
   auto entries = std::make_unique_for_overwrite<Resolved[]>(size);
   if (size_ != 0) std::memcpy(entries.get(), entries_.get(), size_ * sizeof(Resolved));
   std::fill(entries.get() + size_, entries.get() + size, Resolved{kNoName, kNoName, 0});
