@@ -13,6 +13,9 @@ namespace svgfill::xmltree {
 
 class Arena {
  public:
+  // The first bytes are the arena's own: what a small document keeps takes no allocation.
+  static constexpr std::size_t kInPlace = 8 * 1024;
+
   Arena() = default;
   ~Arena();
   Arena(const Arena&) = delete;
@@ -57,8 +60,9 @@ class Arena {
  private:
   void* allocateSlow(std::size_t size, std::size_t align);
 
-  char* cursor_ = nullptr;
-  char* limit_ = nullptr;
+  alignas(alignof(std::max_align_t)) char inPlace_[kInPlace];
+  char* cursor_ = inPlace_;
+  char* limit_ = inPlace_ + kInPlace;
   std::size_t nextBlockSize_ = 16 * 1024;
   std::vector<void*> blocks_;
 };

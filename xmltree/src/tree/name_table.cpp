@@ -59,9 +59,7 @@ HashSeed RandomHashSeed() {
   return seed;
 }
 
-NameTable::NameTable(Arena& arena) : arena_(arena) {
-  added_.reserve(kInitialNames);
-}
+NameTable::NameTable(Arena& arena) : arena_(arena) {}
 
 NameTable::Found NameTable::lookup(std::string_view text) const {
   if (const NameId known = FindKnownName(text); known != kNoName) return {known, 0};
@@ -126,9 +124,7 @@ void NameTable::splitAt(NameId id, std::size_t colons, std::size_t colon) {
 }
 
 QualifiedNames::QualifiedNames(Arena& arena, const NameTable& names, Form form)
-    : arena_(arena), names_(names), form_(form) {
-  entries_.reserve(kInitialNames);
-}
+    : arena_(arena), names_(names), form_(form) {}
 
 std::uint32_t QualifiedNames::intern(NameId prefix, NameId local, NameId space, NameId writtenAs) {
   const std::uint64_t hash = HashIds(prefix, local, space, index_.seed());

@@ -11,6 +11,7 @@
 
 #include "tree/arena.h"
 #include "tree/hash_index.h"
+#include "tree/inline_vector.h"
 #include "tree/known_names.h"
 
 namespace svgfill::xmltree {
@@ -24,8 +25,8 @@ inline constexpr NameId kXmlPrefix = 1;     // "xml"
 inline constexpr NameId kXmlnsName = 2;     // "xmlns"
 inline constexpr NameId kXmlNamespace = 3;  // the namespace name bound to the prefix xml
 
-// The names a small document adds, which the tables hold before they first grow; and the size
-// that the tables kept by name id start with.
+// The names a small document adds, which the tables hold in themselves before they first grow;
+// and the size that the tables kept by name id start with.
 inline constexpr std::size_t kInitialNames = 128;
 
 class NameTable {
@@ -97,7 +98,7 @@ class NameTable {
   const Added& added(NameId id) const { return added_[id - kKnownNames]; }
 
   Arena& arena_;
-  std::vector<Added> added_;
+  InlineVector<Added, kInitialNames> added_;
   HashIndex index_;  // of the added names
 };
 
@@ -134,7 +135,7 @@ class QualifiedNames {
   Arena& arena_;
   const NameTable& names_;
   Form form_;
-  std::vector<QualifiedName> entries_;
+  InlineVector<QualifiedName, kInitialNames> entries_;
   HashIndex index_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "svgfill/xmltree/node.h"
@@ -37,8 +38,13 @@ inline constexpr std::uint32_t kLevelLimit = 0xFFFFFF;
 // The records of a document, grown by doubling as nodes are added.
 class NodeArray {
  public:
+  // The first records are the array's own: a small document's take no allocation.
+  static constexpr std::uint32_t kInPlace = 64;
+
   NodeArray() = default;
-  ~NodeArray() { std::free(records_); }
+  ~NodeArray() {
+    if (records_ != inPlace_) std::free(records_);
+  }
   NodeArray(const NodeArray&) = delete;
   NodeArray& operator=(const NodeArray&) = delete;
 
@@ -60,19 +66,27 @@ class NodeArray {
   }
 
  private:
-  void grow() {
+  [[gnu::noinline]] void grow() {
     // Indexes are 32 bits and kNoNode is none of them.
     if (capacity_ >= kNoNode / 2) throw std::bad_alloc();
-    const std::uint32_t capacity = capacity_ == 0 ? 64 : capacity_ * 2;
-    void* grown = std::realloc(records_, std::size_t{capacity} * sizeof(NodeRecord));
+    const std::uint32_t capacity = capacity_ * 2;
+    const std::size_t bytes = std::size_t{capacity} * sizeof(NodeRecord);
+    void* grown;
+    if (records_ == inPlace_) {
+      grown = std::malloc(bytes);
+      if (grown != nullptr) std::memcpy(grown, records_, std::size_t{size_} * sizeof(NodeRecord));
+    } else {
+      grown = std::realloc(records_, bytes);
+    }
     if (grown == nullptr) throw std::bad_alloc();
     records_ = static_cast<NodeRecord*>(grown);
     capacity_ = capacity;
   }
 
-  NodeRecord* records_ = nullptr;
+  NodeRecord* records_ = inPlace_;
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = 0;
+  std::uint32_t capacity_ = kInPlace;
+  NodeRecord inPlace_[kInPlace];
 };
 
 // Links `node`, which has no parent yet, as the last child of `parent`: the one way a node is
