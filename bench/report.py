@@ -319,6 +319,14 @@ def goals(results, table, add):
         srows = [[k, "%.2f" % (v / pr["bytes"]), "%.0f%%" % (100 * v / total)]
                  for k, v in sorted(pr["stages"].items(), key=lambda x: -x[1]) if v / total >= 0.005]
         add(md_table(["stage", "a byte", "share"], srows) + "\n")
+    # Memory on a decoding shape: the tree keeps the text decoded, which may take more bytes
+    # than the input's encoding did.
+    for w, _, ok, shape in rows:
+        st = results["shapes"].get(shape, {}).get("cg", {}).get("stats", {})
+        if not ok and "memory" in w and shape.startswith("decoding") and st.get("utf8_bytes"):
+            add("**%s**, memory: svgfill keeps the document decoded, in UTF-8: %.1f MB of it from "
+                "%.1f MB of input (%.2f times), where pugixml keeps the input's bytes as they "
+                "came.\n" % (shape, st["utf8_bytes"] / MB, st["bytes"] / MB, st["utf8_bytes"] / st["bytes"]))
     small = profiles.get("small")
     if "small" in unmet and small and small.get("files"):
         peer = small.get("peer", {})
