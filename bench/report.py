@@ -309,7 +309,8 @@ def goals(results, table, add):
         "name).\n")
     add(md_table(["goal", "this run", "met"], [[w, t, "yes" if ok else "**no**"] for w, t, ok, _ in rows]) + "\n")
     profiles = results.get("profiles", {})
-    unmet = {shape for _, _, ok, shape in rows if not ok}
+    # The stages explain instructions and time; memory has its own note below.
+    unmet = {shape for what, _, ok, shape in rows if not ok and "memory" not in what}
     for s in ("inkscape", "tiny", "text", "decoding-1252", "decoding-sjis"):
         pr = profiles.get(s)
         if s not in unmet or not pr:
