@@ -266,6 +266,18 @@ def goal_rows(results, table):
             return
         rows.append((what, text % value, value >= limit if at_least else value <= limit, shape))
 
+    # A wall-time goal: the median of the paired ratios, and their quartiles, which say whether
+    # a miss is more than the spread of the pairs.
+    def check_wall(shape, what, peer, limit):
+        v = table.get(shape, {}).get(peer)
+        if v is None or v[1] is None:
+            return
+        median, q1, q3 = v[1], v[2], v[3]
+        text = "%s (%s–%s)" % (ratio_text(median), ratio_text(q1), ratio_text(q3))
+        if median > limit and q1 <= limit:
+            text += ", the limit within the quartiles"
+        rows.append((what, text, median <= limit, shape))
+
     ink = shapes.get("inkscape", {})
     sub = ink.get("tools", {}).get("svgfill", {})
     if sub:
@@ -275,13 +287,13 @@ def goal_rows(results, table):
                   1.0, "%.2f GB/s", at_least=True)
         if "ir" in sub:
             check("inkscape", "inkscape: at most 5 instructions a byte", sub["ir"] / ink["cg"]["bytes"], 5.0, "%.1f")
-        check("inkscape", "inkscape: at most 5 times cat's wall time", ratio("inkscape", "cat", 1), 5.0, "%.1f times")
+        check_wall("inkscape", "inkscape: at most 5 times cat's wall time", "cat", 5.0)
     for s in ("tiny", "text"):
         check(s, "%s: at most 0.5 of pugixml's instructions" % s, ratio(s, "pugixml", 0), 0.5, "%.2f")
     check("small", "small files: at most 1.0 of pugixml static-pie's instructions",
           ratio("small", "pugixml-static-pie", 0), 1.0, "%.2f")
-    check("small", "small files: at most 1.0 of pugixml static-pie's wall time",
-          ratio("small", "pugixml-static-pie", 1), 1.0, "%.2f")
+    check_wall("small", "small files: at most 1.0 of pugixml static-pie's wall time",
+               "pugixml-static-pie", 1.0)
     check("decoding-1252", "windows-1252: at most 0.25 of iconv + pugixml's instructions",
           ratio("decoding-1252", "iconv+pugixml", 0), 0.25, "%.2f")
     check("decoding-sjis", "Shift_JIS: at most 0.4 of iconv + pugixml's instructions",
