@@ -41,6 +41,18 @@ TextRun Reference(TextRules rules, const std::vector<unsigned char>& bytes, std:
   return run;
 }
 
+// A copy's run as the reference gives it: where it stopped, and what it passed.
+::testing::AssertionResult SameRun(const TextRun& got, const TextRun& want) {
+  if (got.taken == want.taken && got.lines == want.lines && got.escaped == want.escaped &&
+      got.wide == want.wide) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "taken " << got.taken << " (want " << want.taken << "), lines " << got.lines << " ("
+         << want.lines << "), escaped " << got.escaped << " (" << want.escaped << "), wide "
+         << got.wide << " (" << want.wide << ")";
+}
+
 constexpr TextRules kAllRules[] = {TextRules::CharData, TextRules::DoubleQuoted,
                                    TextRules::SingleQuoted, TextRules::CData};
 
@@ -80,10 +92,7 @@ TEST(TextRunsTest, EveryMethodCopiesByTheRules) {
           SCOPED_TRACE(::testing::Message()
                        << "method " << static_cast<int>(method) << " rules "
                        << static_cast<int>(rules) << " size " << size << " round " << round);
-          ASSERT_EQ(got.taken, want.taken);
-          EXPECT_EQ(got.lines, want.lines);
-          EXPECT_EQ(got.escaped, want.escaped);
-          EXPECT_EQ(got.wide, want.wide);
+          ASSERT_TRUE(SameRun(got, want));
           EXPECT_EQ(std::memcmp(out.data(), bytes.data(), got.taken), 0);
         }
       }
@@ -108,10 +117,7 @@ TEST(TextRunsTest, EveryByteValueIsToldApartByEveryMethod) {
           SCOPED_TRACE(::testing::Message()
                        << "method " << static_cast<int>(method) << " rules "
                        << static_cast<int>(rules) << " byte " << value << " at " << at);
-          ASSERT_EQ(got.taken, want.taken);
-          ASSERT_EQ(got.lines, want.lines);
-          ASSERT_EQ(got.escaped, want.escaped);
-          ASSERT_EQ(got.wide, want.wide);
+          ASSERT_TRUE(SameRun(got, want));
         }
       }
     }
