@@ -5,7 +5,14 @@
 // machine traps, which costs a small document's process tens of microseconds.
 #if defined(__x86_64__) && !defined(SVGFILL_SIMD_SCALAR) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+// The header is written in C, whose _Bool Clang's C++ does not take (GCC's does).
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define SVGFILL_CPU_FROM_GLIBC 1
 #endif
 #endif

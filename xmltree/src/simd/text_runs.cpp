@@ -102,9 +102,13 @@ constexpr ByteClasses MakeClasses(std::initializer_list<Rectangle> stops) {
   return classes;
 }
 
-// The stops of each rules but the control characters (byte_scan.h), as rectangles.
+// The stops of each rules but the control characters (byte_scan.h), as rectangles; rules
+// without tables here cannot be copied this way.
 template <class Rules>
-constexpr ByteClasses kClasses = {};
+constexpr ByteClasses kClasses = [] {
+  static_assert(sizeof(Rules) == 0, "these rules have no byte classes");
+  return ByteClasses{};
+}();
 template <>
 constexpr ByteClasses kClasses<CharDataRules> = MakeClasses({
     {0, Halves({3}), Halves({0xC})},  // '<'
