@@ -30,6 +30,19 @@ TEST(InPlaceStorage, InlineVectorKeepsEveryElementAcrossItsGrowths) {
   }
 }
 
+// An element added again, when adding it moves the elements: the sanitizer build sees a read of
+// the old place.
+TEST(InPlaceStorage, InlineVectorAddsOneOfItsOwnElementsAsItGrows) {
+  InlineVector<std::uint64_t, 4> v;
+  for (std::uint64_t i = 0; i < 4; ++i) v.push_back(i + 100);
+  v.push_back(v[0]);  // out of its own storage
+  for (std::uint64_t i = 5; i < 8; ++i) v.push_back(i + 100);
+  v.push_back(v[1]);  // out of the heap
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(v[4], 100u);
+  EXPECT_EQ(v[8], 101u);
+}
+
 TEST(InPlaceStorage, NodeArrayKeepsEveryRecordAcrossItsGrowths) {
   constexpr std::uint32_t kInPlace = NodeArray::kInPlace;
   for (const std::uint32_t count : {kInPlace - 1, kInPlace, kInPlace + 1, 4 * kInPlace + 1}) {

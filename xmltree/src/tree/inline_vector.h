@@ -32,10 +32,14 @@ class InlineVector {
   [[nodiscard]] const T& operator[](std::size_t i) const noexcept { return data_[i]; }
 
   // Adds `value` at the end; the elements may move. Throws std::bad_alloc when it cannot grow,
-  // with the array as it was.
+  // with the array as it was. `value` may be one of the elements: it is copied first.
   void push_back(const T& value) {
-    if (size_ == capacity_) [[unlikely]]
+    if (size_ == capacity_) [[unlikely]] {
+      const T copy = value;
       grow();
+      data_[size_++] = copy;
+      return;
+    }
     data_[size_++] = value;
   }
 
